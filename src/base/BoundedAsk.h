@@ -7,6 +7,10 @@
 // bus is answered) until the answer or the bound, the user's input held until then. One such question at a time:
 // while one is still waiting (within its bound or long past it), every other gets no answer at
 // once, so a service that hangs costs one bound, and no thread more than the one that waits.
+// A question is given up at its bound, also when the caller's thread comes back to it only later
+// (a message shown meanwhile runs a loop of its own): whatever comes after the bound (the print
+// system, giving up itself after a minute, answers that there is no printer) is never taken, and
+// goes on the question's own thread before the next question may start.
 // Header only: the layout library asks its printers through it too.
 
 #include <QEventLoop>
@@ -41,6 +45,7 @@ std::optional<R> AskWithin(int Milliseconds, F Ask)
         std::condition_variable Answered;
         std::optional<R> Answer;
         bool Done = false;
+        bool GivenUp = false;
         QEventLoop* Loop = nullptr;
     };
     const auto state = std::make_shared<State>();
@@ -50,7 +55,14 @@ std::optional<R> AskWithin(int Milliseconds, F Ask)
             answer = Ask();
         } catch (...) {
         }
-        const std::lock_guard<std::mutex> hold(state->Lock);
+        std::unique_lock<std::mutex> hold(state->Lock);
+        if (state->GivenUp) {
+            hold.unlock();
+            // past its bound: nobody takes it, and it goes while no other question may start
+            answer.reset();
+            BoundedAskWaiting() = false;
+            return;
+        }
         state->Answer = std::move(answer);
         state->Done = true;
         // free before the caller learns the answer: its next question is asked
@@ -59,26 +71,42 @@ std::optional<R> AskWithin(int Milliseconds, F Ask)
         if (state->Loop)
             QMetaObject::invokeMethod(state->Loop, &QEventLoop::quit, Qt::QueuedConnection);
     }).detach();
+    // the answer, or nothing and the question given up
+    const auto take = [&state]() -> std::optional<R> {
+        if (state->Done)
+            return std::move(state->Answer);
+        state->GivenUp = true;
+        return std::nullopt;
+    };
     constexpr int kAtOnceMs = 250;
     {
         // nothing of the caller's runs meanwhile: a working server costs no nested event loop
         std::unique_lock<std::mutex> hold(state->Lock);
         if (state->Answered.wait_for(hold, std::chrono::milliseconds((std::min)(Milliseconds, kAtOnceMs)),
-                                     [&] { return state->Done; }))
-            return std::move(state->Answer);
+                                     [&] { return state->Done; }) ||
+            Milliseconds <= kAtOnceMs)
+            return take();
     }
     QEventLoop loop;
     {
         const std::lock_guard<std::mutex> hold(state->Lock);
         if (state->Done)
-            return std::move(state->Answer);
+            return take();
         state->Loop = &loop;
     }
-    QTimer::singleShot((std::max)(Milliseconds - kAtOnceMs, 0), &loop, &QEventLoop::quit);
+    // given up at the bound itself, also while a loop of another window holds this thread
+    QTimer::singleShot(Milliseconds - kAtOnceMs, &loop, [&state, &loop] {
+        {
+            const std::lock_guard<std::mutex> hold(state->Lock);
+            if (!state->Done)
+                state->GivenUp = true;
+        }
+        loop.quit();
+    });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     const std::lock_guard<std::mutex> hold(state->Lock);
     state->Loop = nullptr;
-    return state->Done ? std::move(state->Answer) : std::nullopt;
+    return state->GivenUp ? std::nullopt : take();
 }
 
 // How long a window waits for the print server's list of printers.

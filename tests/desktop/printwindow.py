@@ -7,13 +7,15 @@ folder of its own without the layout library, so that "Drukuj" opens its own win
 only through the X server; the window's place is read from the X server too.
 
 Then, on a desktop of its own, with a print server of the walk's own (cupsd.py): while the
-server hangs (stopped, its socket still taking connections) "Drukuj" opens Wydruk within
-seconds, the program answering meanwhile, and Wydruk says that the server does not answer.
+server hangs (stopped, its socket still taking connections) "Drukuj" of the help window says so
+within seconds instead of opening the print dialog, and "Drukuj" opens Wydruk within seconds,
+the program answering meanwhile, and Wydruk says that the server does not answer.
 Once the server answers its queue is chosen; the server hangs again: "Parametry drukarki" says
 within seconds that the queue is out of reach, and a print says so at once; once it answers
 again and its queue refuses jobs, a print to that queue is refused in a message with the
 queue's reason, and no job is made. The layout library's print window (the
-program with its library) while the server hangs opens within seconds and says so too.
+program with its library) while the server hangs opens within seconds and says so too, as do
+its PDF settings and a stored profile of the queue chosen.
 
 A profile stored by printexport --print --profile before the program starts is offered in the
 list of the layout library's print window ("Drukuj"), one store of print profiles serving both
@@ -35,6 +37,32 @@ import walk
 WIDTH, HEIGHT = 800, 600
 BUSY = ('Serwer wydruku nie odpowiada: drukarka "%s" jest teraz niedostępna. Można drukować do pliku PDF albo spróbować'
         ' ponownie za chwilę.')
+BUSY_ANY = 'Serwer wydruku nie odpowiada: drukarki są teraz niedostępne. Można drukować do pliku PDF albo spróbować ponownie za chwilę.'
+SILENT = ('Serwer wydruku nie odpowiada: nie udało się odczytać listy drukarek. Można drukować do pliku PDF albo spróbować'
+          ' ponownie za chwilę.')
+# a window waits 4 s for the print server; the print system itself waits minutes
+WITHIN = 10
+
+
+def answering(d, done, what):
+    """Waits for done() (each call a question to the program) while a question to the print server
+    hangs: fails unless it holds within WITHIN seconds. The seconds it took, the program's answers
+    meanwhile and the longest the walk waited for one of them."""
+    started, answers, longest = time.time(), 0, 0.0
+    while True:
+        asked = time.time()
+        held = done()
+        longest = max(longest, time.time() - asked)
+        answers += 1
+        if held:
+            return time.time() - started, answers, longest
+        if time.time() - started > WITHIN:
+            raise StepFailed("%s not within %d s with the print server hanging" % (what, WITHIN))
+
+
+def said_answering(d, what, took):
+    print("  %s %.1f s after the click with the print server hanging; the program answered the walk %d times"
+          " meanwhile, each within %.2f s" % ((what,) + took), flush=True)
 
 
 def program_without_library(d, program):
@@ -241,6 +269,25 @@ def print_server_walk(program, shots):
         walk.start(d)
         walk.new_set(d, "PIT 37")
 
+        d.step("a print server that hangs: Drukuj of the help window says so within seconds, the program answering")
+        d.click_field("37")
+        d.wait_edit("37")
+        d.key("F1")
+        d.wait_state("active", "TForm_HTML", 20)
+        d.click_rect(d.wait_rect("button Drukuj"))
+        said_answering(d, "the help's print said so",
+                       answering(d, lambda: d.ask("message").startswith("="), "the help's print's message"))
+        if d.ask("message") != "=" + BUSY_ANY:
+            raise StepFailed("the help's print with the server hanging said %r" % d.ask("message"))
+        if "QPrintDialog" in d.state()["modal"]:
+            raise StepFailed("the print dialog opened with the server hanging")
+        d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), "help-print-server-hangs")
+        d.click_rect(d.wait_rect("button OK"))
+        d.wait(lambda: d.state()["modal"] == "-", "the message to close", 20)
+        d.wait_state("active", "TForm_HTML")
+        d.key("Escape")
+        d.wait(lambda: "TForm_HTML" not in d.state()["active"], "the help window to close")
+
         d.step("a print server that hangs: Wydruk opens within seconds, the program answering meanwhile")
         walk.menu(d, "Plik", "Drukuj")
         d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" in d.state()["active"], "the error question or Wydruk", 30)
@@ -293,6 +340,8 @@ def print_server_walk(program, shots):
             return took
         took = said("Parametry drukarki", "Parametry drukarki", "printer-settings-server-hangs")
         print("  Parametry drukarki answered %.1f s after the click with the print server hanging" % took, flush=True)
+        if took > WITHIN:
+            raise StepFailed("Parametry drukarki said so only after %.1f s" % took)
         said("Drukuj", "a print", "print-server-hangs")
 
         d.step("the server answers again: the print is refused with the queue's reason")
@@ -334,9 +383,10 @@ def print_server_walk(program, shots):
 def library_window_walk(program, shots):
     """The layout library's print window (the program with its library) while the print server
     hangs: it opens within seconds with the PDF profile and a line saying why no printer is
-    listed. Opened again once the server answers, its queue chosen, the server hangs again:
-    the queue's settings and its profile chosen again are refused in that line, the PDF
-    profile staying, and no dialog opens."""
+    listed, and so do its PDF settings. Opened again once the server answers, its queue chosen
+    and a profile of the queue stored, the server hangs again: the queue's settings, its profile
+    and the stored one chosen again are refused in that line within seconds, the PDF profile
+    staying, and no dialog opens."""
     server = PrintServer()
     if not server.available():
         return 0
@@ -370,6 +420,7 @@ def library_window_walk(program, shots):
                              % d.ask("label l_PrintersUnread")) from None
         ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
         d.window_shot(int(ids[-1]), "library-window-server-hangs")
+
         d.click_rect(d.wait_rect("button Zamknij"))
         d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
 
@@ -399,6 +450,34 @@ def library_window_walk(program, shots):
         ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
         d.window_shot(int(ids[-1]), "library-window-queue-chosen")
 
+        d.step("a profile of the queue stored through the profile menu")
+        stored = "Nowy " + QUEUE
+        d.click_rect(d.wait_rect("widget b_ProfileMenu"))
+        d.wait(lambda: d.state()["popup"] != "-", "the profile menu to open", 10)
+        d.click_rect(d.wait_rect("menu Nowy profil drukowania"))
+        d.wait(lambda: "Tworzenie nowego profilu drukowania" in d.state()["modal"], "the profile editor", 30)
+        d.click_rect(d.wait_rect("button Akceptuj"))
+        d.wait(lambda: title in d.state()["modal"], "the profile editor to close", 30)
+
+        def queue_again():
+            # the server answering again: the queue's profile is taken once the question left
+            # hanging before is over (until then it is refused at once, the PDF profile staying)
+            server.answer()
+            d.wait(lambda: choose(QUEUE) and d.ask("label l_PrintersUnread") == "none", "the queue's profile taken", 60)
+
+        d.step("the server hangs: the PDF settings open within seconds and say why no model printer is listed")
+        d.wait(lambda: choose("=> Do pliku PDF"), "the PDF profile chosen", 20)
+        server.hang()
+        pdf = "Ustawienia dla tworzenia pliku PDF"
+        d.click_rect(d.wait_rect("button Ustawienia"))
+        said_answering(d, "the PDF settings opened", answering(d, lambda: pdf in d.state()["modal"], "the PDF settings"))
+        d.wait(lambda: d.ask("label l_PrintersUnread") == "=" + SILENT, "the PDF settings' line that the server does not answer", 20)
+        d.window_shot(int(x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + pdf).split()[-1]),
+                      "pdf-settings-server-hangs")
+        d.click_rect(d.wait_rect("button Anuluj"))
+        d.wait(lambda: pdf not in d.state()["modal"], "the PDF settings to close", 30)
+        queue_again()
+
         d.step("the server hangs: Ustawienia of the queue's profile says so in the window within seconds")
         server.hang()
         started = time.time()
@@ -416,6 +495,17 @@ def library_window_walk(program, shots):
         d.wait(lambda: choose(QUEUE), "the queue's profile chosen", 20)
         d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 20)
         d.window_shot(int(ids[-1]), "library-window-profile-server-hangs")
+
+        d.step("the server hangs again: the stored profile of the queue chosen leaves the PDF profile within seconds, said")
+        queue_again()
+        server.hang()
+        started = time.time()
+        if not choose(stored):
+            raise StepFailed("the print window's profiles do not list %r" % stored)
+        _, answers, longest = answering(d, lambda: d.ask("label l_PrintersUnread") == busy,
+                                        "the window's line that the queue is out of reach")
+        said_answering(d, "the stored profile of the queue said so", (time.time() - started, answers, longest))
+        d.window_shot(int(ids[-1]), "library-window-stored-profile-server-hangs")
         d.click_rect(d.wait_rect("button Zamknij"))
         d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
 

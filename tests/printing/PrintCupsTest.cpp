@@ -3,11 +3,13 @@
 // in files. A suite of its own, so that its process asks the print system nothing before the
 // server is there.
 
+#include "PrintServerQuestions.h"
 #include "PrintingTestSupport.h"
 #include "PrivateCupsd.h"
 #include "TestSupport.h"
 
 #include "base/BoundedAsk.h"
+#include "base/QelError.h"
 #include "base/gui/WindowRoutines.h"
 #include "base/gui/print/PrintSupport.h"
 #include "formmodel/document/FormulData.h"
@@ -18,6 +20,7 @@
 #include "printing/gui/sheet/FormulPrinterSheet.h"
 #include "printing/gui/window/FormulPrintForm.h"
 #include "shell/frame/FormulWindowFrame.h"
+#include "shell/help/HtmlFrame.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,10 +32,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -65,6 +70,35 @@ QStringList inJobOrder(QStringList Files)
             GTEST_SKIP() << "the print system was asked in this process before the server started: run this suite on its own"; \
         }                                                                                                            \
     } while (false)
+
+// Wydruk on the print server's queue, opened while the server answers; its messages are kept and
+// its print dialogs rejected and counted.
+struct TWydrukOnQueue {
+    explicit TWydrukOnQueue(const QString& Queue)
+    {
+        PlatformPrinters::SetCurrent(Queue);
+        runner = SetDialogRunner([this](QDialog&) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        });
+        window = std::make_unique<TForm_FormulPrint>();
+        window->SetFormulData(doc.get());
+        print = window->FormulPrint;
+        print->Run().PauseMs = 0;
+    }
+    ~TWydrukOnQueue()
+    {
+        SetDialogRunner(runner);
+        window->SetFormulData(nullptr);
+        PlatformPrinters::SetCurrent(QString());
+    }
+    ScriptedUi ui;
+    int dialogs = 0;
+    TDialogRunner runner;
+    std::unique_ptr<TFormulData> doc = SheetsDocument({QStringLiteral("500x700")});
+    std::unique_ptr<TForm_FormulPrint> window;
+    TFrame_FormulPrint* print = nullptr;
+};
 
 TEST(OwnPrintCups, APit37SetPrintedToAQueueOfThePrintServer)
 {
@@ -146,18 +180,11 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
 {
     TPrivateCupsd cupsd;
     START_PRINT_SERVER(cupsd, "OwnPrintCupsHangs");
-    PlatformPrinters::SetCurrent(cupsd.Queue());
-    ScriptedUi ui;
-    int dialogs = 0;
-    const TDialogRunner runner = SetDialogRunner([&dialogs](QDialog&) {
-        ++dialogs;
-        return int(QDialog::Rejected);
-    });
-    auto doc = SheetsDocument({QStringLiteral("500x700")});
-    TForm_FormulPrint window;
-    window.SetFormulData(doc.get());
-    TFrame_FormulPrint* print = window.FormulPrint;
-    print->Run().PauseMs = 0;
+    TWydrukOnQueue w(cupsd.Queue());
+    ScriptedUi& ui = w.ui;
+    TForm_FormulPrint& window = *w.window;
+    TFrame_FormulPrint* print = w.print;
+    const std::unique_ptr<TFormulData>& doc = w.doc;
     ASSERT_NE(print->DeviceMode(), nullptr);
     const QString busy = PrintServerBusyText(cupsd.Queue());
 
@@ -166,7 +193,7 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
     waited.start();
     print->b_PrinterParamClick();
     EXPECT_LT(waited.elapsed(), 30000);  // not the minutes the print system itself waits
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(w.dialogs, 0);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text, busy);
 
@@ -187,7 +214,7 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
     EXPECT_EQ(other->c_PrinterList->placeholderText(), QStringLiteral("Serwer wydruku nie odpowiada"));
     EXPECT_EQ(other->c_PrinterList->toolTip(), busy);
     EXPECT_LT(waited.elapsed(), kPrintServerWaitMs) << "a question waited while another was still running";
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(w.dialogs, 0);
 
     cupsd.Answer();
     // the question left hanging ends once the server answers, and the next one is asked
@@ -204,9 +231,56 @@ TEST(OwnPrintCupsHangs, AQueueWhoseServerHangsIsSaidAndNotPrintedTo)
     EXPECT_EQ(ui->shown.size(), 2u);
     EXPECT_TRUE(doc->IsPrinted());
     EXPECT_EQ(cupsd.WaitForJobs(1).size(), 1);
-    SetDialogRunner(runner);
-    window.SetFormulData(nullptr);
-    PlatformPrinters::SetCurrent(QString());
+}
+
+// Each question of the program's own windows to the print server, the first after the server
+// stopped answering: it gives up within its bound (not the minutes the print system itself
+// waits), is said in the words of its window, and no print dialog opens.
+TEST(OwnPrintCupsEachBounded, EachQuestionGivesUpWithinItsBoundAndIsSaid)
+{
+    TPrivateCupsd cupsd;
+    START_PRINT_SERVER(cupsd, "OwnPrintCupsEachBounded");
+    TWydrukOnQueue w(cupsd.Queue());
+    ScriptedUi& ui = w.ui;
+    TFrame_FormulPrint* print = w.print;
+    const std::unique_ptr<TFormulData>& doc = w.doc;
+    ASSERT_NE(print->DeviceMode(), nullptr);
+    QTextDocument help;
+    help.setPlainText(QStringLiteral("Pomoc"));
+    const QString busy = PrintServerBusyText(cupsd.Queue());
+    const auto said = [&ui](const std::function<void()>& Command) {
+        ui->shown.clear();
+        Command();
+        return ui->shown.empty() ? QStringLiteral("nothing said") : ui->shown.back().text;
+    };
+    const auto made = [](bool Made) { return Made ? QStringLiteral("made") : QStringLiteral("none"); };
+
+    ExpectEachGivesUpWithinItsBound(cupsd, {
+        {"the help's print",
+         [&] {
+             try {
+                 TFrame_HTML::PrintTextDocument(&help, nullptr, true);
+             } catch (const EQelError& e) {
+                 return e.message();
+             }
+             return QStringLiteral("printed");
+         },
+         PrintServerBusyText()},
+        {"Parametry drukarki", [&] { return said([&] { print->b_PrinterParamClick(); }); }, busy},
+        {"Drukuj", [&] { return said([&] { print->b_PrintClick(); }); }, busy},
+        {"the default printer", [&] { return made(PrintSupport::CreateDefaultPrinter() != nullptr); }, QStringLiteral("none")},
+        {"a PDF printer", [&] { return made(PrintSupport::CreatePdfPrinter() != nullptr); }, QStringLiteral("none")},
+        {"the queue's printer", [&] { return made(PrintSupport::CreatePrinter(cupsd.Queue()) != nullptr); }, QStringLiteral("none")},
+        {"the printers",
+         [&] {
+             (void)PrintSupport::PrinterNames();
+             return made(PrintSupport::PrintServerAnswered());
+         },
+         QStringLiteral("none")},
+    });
+    EXPECT_EQ(w.dialogs, 0);
+    EXPECT_FALSE(doc->IsPrinted());
+    EXPECT_TRUE(cupsd.JobFiles().isEmpty());
 }
 
 // A print server without a default printer: Wydruk opens with no printer, and the first one

@@ -1,6 +1,7 @@
 // A printer of the system for real: a job through a private print server lands in its file.
 // A suite of its own, so that its process asks CUPS nothing before the server is there.
 
+#include "PrintServerQuestions.h"
 #include "PrintTestSupport.h"
 #include "PrivateCupsd.h"
 
@@ -26,10 +27,41 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 using namespace formqel;
 
+
+namespace {
+
+// The library's messages and dialogs answered by the test: each message kept, each dialog
+// rejected and kept by what it says (the PDF settings' line, else its class).
+struct TScriptedLib {
+    TScriptedLib()
+    {
+        LibSeams().MessageBox = [this](const QString& Text, const QString&, int) {
+            Shown << Text;
+            return ID_OKANSWER;
+        };
+        Runner = InstallLibDialogRunner([this](QDialog& Dialog) {
+            auto* pdf = dynamic_cast<TPDFPrinterSetupForm*>(&Dialog);
+            Dialogs << (pdf && !pdf->l_PrintersUnread->isHidden() ? pdf->l_PrintersUnread->text()
+                                                                 : QString::fromLatin1(Dialog.metaObject()->className()));
+            return int(QDialog::Rejected);
+        });
+    }
+    ~TScriptedLib()
+    {
+        InstallLibDialogRunner(Runner);
+        LibSeams() = Seams;
+    }
+    const TLibSeams Seams = LibSeams();
+    TLibDialogRunner Runner;
+    QStringList Shown, Dialogs;
+};
+
+}  // namespace
 
 TEST(FormQelPrintCups, AJobThroughThePrintServerLandsInItsFile)
 {
@@ -123,17 +155,7 @@ TEST(FormQelPrintCupsHangsLater, WhileAQuestionToAServerThatHangsRunsNothingElse
     QString why;
     if (!cupsd.Start(&why))
         GTEST_SKIP() << why.toStdString();
-    QStringList shown;
-    const TLibSeams seams = LibSeams();
-    LibSeams().MessageBox = [&shown](const QString& Text, const QString&, int) {
-        shown << Text;
-        return ID_OKANSWER;
-    };
-    int dialogs = 0;
-    const TLibDialogRunner runner = InstallLibDialogRunner([&dialogs](QDialog&) {
-        ++dialogs;
-        return int(QDialog::Rejected);
-    });
+    TScriptedLib lib;
     const QString queue = cupsd.Queue();
 
     // a job refused while the server answers leaves the refusal as this thread's last answer
@@ -178,7 +200,7 @@ TEST(FormQelPrintCupsHangsLater, WhileAQuestionToAServerThatHangsRunsNothingElse
     ASSERT_FALSE(PrintServerAnswersNow());
     waited.restart();
     frame.PrinterSetup();
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(lib.Dialogs.isEmpty());
     EXPECT_FALSE(said->isHidden());
     EXPECT_EQ(said->text(), PrintServerBusyText(queue));
     EXPECT_EQ(frame.PrintDocumentViewer()->Printer()->ID(), queue);
@@ -211,7 +233,7 @@ TEST(FormQelPrintCupsHangsLater, WhileAQuestionToAServerThatHangsRunsNothingElse
         EXPECT_EQ(pdf.l_PrintersUnread->text(), PrintServerSilentText());
     }
     EXPECT_LT(waited.elapsed(), kPrintServerWaitMs) << "a question waited while another was still running";
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lib.Shown.isEmpty()) << lib.Shown.join(QLatin1Char('\n')).toStdString();
 
     // the server back: the stored profile is its queue again, and nothing is said
     cupsd.Answer();
@@ -220,6 +242,88 @@ TEST(FormQelPrintCupsHangsLater, WhileAQuestionToAServerThatHangsRunsNothingElse
     EXPECT_EQ(frame.PrintDocumentViewer()->Printer()->ID(), queue);
     EXPECT_TRUE(said->isHidden());
     EXPECT_TRUE(cupsd.JobFiles().isEmpty());
-    InstallLibDialogRunner(runner);
-    LibSeams() = seams;
+}
+
+namespace {
+
+// What a step that asks the print server ends in: the words it was refused with, else "answered".
+QString refused(const std::function<void()>& Step)
+{
+    try {
+        Step();
+    } catch (const EPrintServerSilent& e) {
+        return e.Text();
+    }
+    return QStringLiteral("answered");
+}
+
+}  // namespace
+
+// Each question of the layout library's print window to the print server, the first after the
+// server stopped answering: it gives up within its bound (not the minutes the print system itself
+// waits), is said in the window's line or by its printer's error, and no print dialog opens.
+TEST(FormQelPrintCupsEachBounded, EachQuestionGivesUpWithinItsBoundAndIsSaid)
+{
+    TPrivateCupsd cupsd;
+    QString why;
+    if (!cupsd.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+    TScriptedLib lib;
+    const QString queue = cupsd.Queue();
+    const QString busy = PrintServerBusyText(queue);
+
+    // made while the server answers: a printer of the queue, the print window on the queue with a
+    // stored profile of the same queue beside it, a PDF printer modelled on the queue
+    PrintOfDocuments documents(LayoutFixture(QStringLiteral("two_defs.kvd2")),
+                               {{{QStringLiteral("B"), QStringLiteral("ZAL_B"), QStringLiteral("1")}}});
+    auto* printer = new TTARVIKLIBPrinter();
+    printer->SetID(queue);
+    documents.doc.SetPrinter(printer);
+    TKVD2VCLCustomPrinterFrame frame;
+    frame.SetFormuls(&documents.formuls);
+    frame.SetProfileListData(StrToHexUTF8(QStringLiteral("U1=\"NAME=Biuro\",CN=TTARVIKLIBPrinter,PID=%1").arg(queue)));
+    frame.SetProfileID(queue);
+    ASSERT_EQ(frame.PrintDocumentViewer()->Printer()->ID(), queue);
+    auto* line = frame.findChild<QLabel*>(QStringLiteral("l_PrintersUnread"));
+    ASSERT_TRUE(line);
+    const auto lineSays = [line] { return line->isHidden() ? QStringLiteral("nothing said") : line->text(); };
+    TTARVIKLIBPDFPrinter pdf;
+    pdf.SetSourcePrinter(printer);
+    ASSERT_TRUE(pdf.UsePrinter);
+
+    ExpectEachGivesUpWithinItsBound(cupsd, {
+        {"a printer of the system", [] { return refused([] { delete new TTARVIKLIBPrinter(); }); }, PrintServerBusyText()},
+        {"a printer set to the queue", [&] { return refused([&] { printer->SetID(queue); }); }, busy},
+        {"the queue's driver", [&] { return refused([&] { (void)printer->DriverID(); }); }, busy},
+        {"a job for the queue", [&] { return refused([&] { documents.doc.PrintPagesToPrinter(); }); }, busy},
+        {"Ustawienia of the queue's profile",
+         [&] {
+             frame.PrinterSetup();
+             return lineSays();
+         },
+         busy},
+        {"the stored profile of the queue chosen",
+         [&] {
+             frame.SetProfileID(QStringLiteral("U1"));
+             return frame.PrintDocumentViewer()->Printer()->IsPdf() ? lineSays() : QStringLiteral("on the queue");
+         },
+         busy},
+        {"the PDF settings window, its model printer the queue",
+         [&] {
+             TPDFPrinterSetupForm::ExecuteFor(pdf, nullptr);
+             return lib.Dialogs.isEmpty() ? QStringLiteral("no window") : lib.Dialogs.takeLast();
+         },
+         PrintServerBusyText()},
+        // (the queue's profile goes with the printers that cannot be read: last)
+        {"the window's printers",
+         [&] {
+             frame.UpdatePrinters();
+             return lineSays();
+         },
+         PrintServerSilentText()},
+    });
+    EXPECT_TRUE(lib.Dialogs.isEmpty()) << lib.Dialogs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lib.Shown.isEmpty()) << lib.Shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(printer->Printing());
+    EXPECT_TRUE(cupsd.JobFiles().isEmpty());
 }
