@@ -383,6 +383,72 @@ int LibMakePrivateFolder(const QString& Path)
     return error;
 }
 
+int LibReadFile(const QString& FileName, qint64 Limit, QByteArray& Data)
+{
+    Data.clear();
+    const QByteArray name = native(FileName);
+    // a device or a pipe at the name is never opened at all
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return ELIBNOTREGULAR;
+    // nor waited on when one came there since
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ELIBNOTREGULAR : 0;
+    if (!error && st.st_size > Limit)
+        error = EFBIG;
+    // the size is a hint only: the file may grow or shrink while it is read
+    QByteArray data;
+    if (!error)
+        data.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    while (!error) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else if (data.size() + n > Limit)
+            error = EFBIG;
+        else
+            data.append(buffer, n);
+    }
+    ::close(fd);
+    if (!error)
+        Data = data;
+    return error;
+}
+
+QString LibReadErrorText(int Error)
+{
+    switch (Error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("brak uprawnień do odczytu");
+    case ENOENT:
+        return QStringLiteral("plik nie istnieje");
+    case ENOTDIR:
+        return QStringLiteral("folder nie istnieje");
+    case EIO:
+        return QStringLiteral("błąd odczytu dysku");
+    case EISDIR:
+    case ELIBNOTREGULAR:
+        return LibFileErrorText(Error);
+    default:
+        return QStringLiteral("błąd odczytu (kod błędu systemu %1)").arg(Error);
+    }
+}
+
 // The same words as the program's saves use: the library links nothing of the program.
 QString LibFileErrorText(int Error)
 {

@@ -4,7 +4,8 @@
 // final permission bits, flushed to disk and only then put in place: a failure at any step
 // removes the temporary file and leaves whatever was at the target as it was. The file
 // operations that can fail half-way go through TLibFileLayer, so that tests can make them fail
-// (the superuser, as CI runs, writes whatever the permission bits say).
+// (the superuser, as CI runs, writes whatever the permission bits say). The files the tools are
+// given are read here too (LibReadFile), never waited on.
 #pragma once
 
 #include <QByteArray>
@@ -77,5 +78,15 @@ int LibMakePrivateFolder(const QString& Path);
 
 // The Polish reason of an error of the functions above ("na dysku brak miejsca", ...).
 QString LibFileErrorText(int Error);
+
+// The whole file FileName that a user named (a layout, a values file), in Data: only a regular
+// file is read, and nothing is waited on. A pipe would hold the open (no writer) or the read (a
+// writer that never ends) for ever, and a device may never end, so the name's kind is asked
+// first, the open does not block, and what was opened is asked again. EISDIR for a folder,
+// ELIBNOTREGULAR for anything else that is no regular file, EFBIG past Limit bytes (nothing is
+// kept then); 0 or an errno.
+int LibReadFile(const QString& FileName, qint64 Limit, QByteArray& Data);
+// The Polish reason of an error of LibReadFile ("brak uprawnień do odczytu", ...).
+QString LibReadErrorText(int Error);
 
 }  // namespace formqel
