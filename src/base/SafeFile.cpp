@@ -12,7 +12,10 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,12 +34,85 @@ QByteArray nativePath(const QString& Path)
 }
 
 constexpr int kMaxLinkHops = 16;
+// Walks of one name: a link at the name that comes after a walk (not followed by the open) is
+// walked again, by the rule of every link; a name that keeps changing into a link is given up.
+constexpr int kWalks = 3;
 
-// The text of the symbolic link Path, as it stands; empty with errno set when it cannot be read.
-QByteArray linkText(const QString& Path)
+// A path held open from its first folder: the folders walked, each opened from the one before
+// (O_PATH: a folder the user may pass but not list is held too), the last one the folder of the
+// name. ".." goes back to the folder held before, as the kernel goes to the parent.
+class THeldPath {
+public:
+    THeldPath() = default;
+    THeldPath(const THeldPath&) = delete;
+    THeldPath& operator=(const THeldPath&) = delete;
+    ~THeldPath() { closeFrom(0); }
+
+    // The last part of the path, in the last folder held; empty when the path ends at a folder
+    // ("/", "a/.."). NameFromLink: it was reached through a link at the name.
+    QString Name;
+    bool NameFromLink = false;
+
+    int HoldRoot()
+    {
+        closeFrom(0);
+        Name.clear();
+        NameFromLink = false;
+        const int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        m_folders.push_back({fd, QString()});
+        return 0;
+    }
+    void ToRoot() { closeFrom(1); }
+    void Up()
+    {
+        if (m_folders.size() > 1)
+            closeFrom(m_folders.size() - 1);
+    }
+    // Enters the folder Part (a name Beside) of the last folder, never through a link: ENOTDIR or
+    // ELOOP when no folder is there now.
+    int Enter(const TFileAt& Part)
+    {
+        const int fd = ::openat(FolderFd(), Part.Native.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        m_folders.push_back({fd, Part.Path});
+        return 0;
+    }
+
+    int FolderFd() const { return m_folders.back().Fd; }
+    QString FolderPath() const { return m_folders.back().Path.isEmpty() ? QStringLiteral("/") : m_folders.back().Path; }
+    // Another name in the last folder.
+    TFileAt Beside(const QString& Other) const
+    {
+        return {FolderFd(), m_folders.back().Path + QLatin1Char('/') + Other, QFile::encodeName(Other)};
+    }
+    TFileAt Folder() const { return {FolderFd(), FolderPath(), QByteArrayLiteral(".")}; }
+    TFileAt File() const { return Name.isEmpty() ? Folder() : Beside(Name); }
+    QString Path() const { return File().Path; }
+
+private:
+    void closeFrom(size_t First)
+    {
+        while (m_folders.size() > First) {
+            ::close(m_folders.back().Fd);
+            m_folders.pop_back();
+        }
+    }
+    struct THeld {
+        int Fd;
+        QString Path; // "" for the root
+    };
+    std::vector<THeld> m_folders;
+};
+
+// The text of the symbolic link Name in the folder Folder, as it stands; empty with errno set
+// when it cannot be read.
+QByteArray linkText(int Folder, const QByteArray& Name)
 {
     QByteArray text(PATH_MAX, Qt::Uninitialized);
-    const ssize_t n = ::readlink(nativePath(Path).constData(), text.data(), size_t(text.size()));
+    const ssize_t n = ::readlinkat(Folder, Name.constData(), text.data(), size_t(text.size()));
     if (n <= 0 || n >= text.size()) {
         if (n >= 0)
             errno = n == 0 ? ENOENT : ENAMETOOLONG;
@@ -46,59 +122,98 @@ QByteArray linkText(const QString& Path)
     return text;
 }
 
-// The file a save of FileName replaces: the path is walked part by part as the kernel walks it
-// and every symbolic link met is followed, a folder's as well as the name's own, so that the
-// rename replaces the file and keeps the links. The rename would never pass the kernel's guard
-// for links in shared folders, so it is applied here to every link met: in a sticky folder that
-// everybody may write, only a link of the user or of the folder's owner is followed. The rest
-// of a path whose part is missing stays as written (the open that follows says why).
-// 0, EFOREIGNLINK, or ELOOP for too many links.
-int resolveTarget(TFileLayer& Layer, const QString& FileName, QString& Target)
+// Holds the path FileName (see SafeFile.h): part by part as the kernel walks it, every symbolic
+// link met followed by the walk itself, a folder's as well as the name's own, so that a save
+// replaces the file and keeps the links. The rename would never pass the kernel's guard for
+// links in shared folders, so it is applied here to every link met: in a sticky folder that
+// everybody may write, only a link of the user or of the folder's owner is followed. The name
+// itself is not opened: it may be missing, or anything but a file. With MakeFolders every part
+// is a folder, and one that is missing is made. 0, EFOREIGNLINK, ELOOP for too many links,
+// ENOENT or ENOTDIR for a folder of the path that is missing or no folder, or an errno.
+int holdPath(TFileLayer& Layer, const QString& FileName, THeldPath& Held, bool MakeFolders = false)
 {
-    // the parts still to walk, the next one last; "walked" holds no link ("" is the root)
-    // (as written: a lexical ".." would pass over a link that the kernel follows first)
+    if (const int error = Held.HoldRoot())
+        return error;
+    // the parts still to walk, the next one last
     const QString absolute = FileName.startsWith(QLatin1Char('/')) ? FileName : QDir::currentPath() + QLatin1Char('/') + FileName;
     QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     std::reverse(parts.begin(), parts.end());
-    QString walked;
     int hops = 0;
     while (!parts.isEmpty()) {
         const QString part = parts.takeLast();
         if (part == QLatin1String("."))
             continue;
+        if (part == QLatin1String("..")) {
+            Held.Up();
+            continue;
+        }
+        const bool name = parts.isEmpty() && !MakeFolders;
+        const TFileAt at = Held.Beside(part);
         struct stat st {};
-        const QString folder = walked.isEmpty() ? QStringLiteral("/") : walked;
-        if (part == QLatin1String("..") && Layer.Status(folder, false, st) == 0 && S_ISDIR(st.st_mode)) {
-            walked.truncate(std::max<qsizetype>(walked.lastIndexOf(QLatin1Char('/')), 0));
+        int error = Layer.Status(at, false, st);
+        if (error == ENOENT && MakeFolders) {
+            // one that another process makes meanwhile is taken as it is
+            error = Layer.MakeFolder(at, 0777);
+            if (error == 0 || error == EEXIST)
+                error = Layer.Status(at, false, st);
+        }
+        if (error == ENOENT && name) {
+            Held.Name = part;
+            return 0;
+        }
+        if (error != 0)
+            return error;
+        if (S_ISLNK(st.st_mode)) {
+            if (++hops > kMaxLinkHops)
+                return ELOOP;
+            if (IsRefusedLink(Held.Folder(), st))
+                return EFOREIGNLINK;
+            const QByteArray text = linkText(Held.FolderFd(), at.Native);
+            if (text.isEmpty())
+                return errno;
+            if (text.startsWith('/'))
+                Held.ToRoot();
+            QStringList more = QFile::decodeName(text).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            std::reverse(more.begin(), more.end());
+            parts += more;
+            Held.NameFromLink = Held.NameFromLink || name;
             continue;
         }
-        const QString path = walked + QLatin1Char('/') + part;
-        if (part == QLatin1String("..") || Layer.Status(path, false, st) != 0) {
-            // nothing to follow below a name that is missing or no folder
+        if (name) {
+            Held.Name = part;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        error = Held.Enter(at);
+        if (error == ENOTDIR || error == ELOOP) {
+            // no folder since the status was asked: what is there now is judged again
+            if (++hops > kMaxLinkHops)
+                return ELOOP;
             parts.append(part);
-            std::reverse(parts.begin(), parts.end());
-            walked += QLatin1Char('/') + parts.join(QLatin1Char('/'));
-            break;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            walked = path;
             continue;
         }
-        if (++hops > kMaxLinkHops)
-            return ELOOP;
-        if (IsRefusedLink(folder, st))
-            return EFOREIGNLINK;
-        const QByteArray text = linkText(path);
-        if (text.isEmpty())
-            return errno;
-        if (text.startsWith('/'))
-            walked.clear();
-        QStringList more = QFile::decodeName(text).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        std::reverse(more.begin(), more.end());
-        parts += more;
+        if (error != 0)
+            return error;
     }
-    Target = walked.isEmpty() ? QStringLiteral("/") : walked;
     return 0;
+}
+
+// Holds FileName as holdPath does, with the status of the name (not through a link) in Status
+// and whether it Exists. A link at the name that came after the walk is walked again.
+int holdFile(TFileLayer& Layer, const QString& FileName, THeldPath& Held, struct stat& Status, bool& Exists)
+{
+    for (int walk = 0; walk < kWalks; ++walk) {
+        if (const int error = holdPath(Layer, FileName, Held))
+            return error;
+        const int error = Layer.Status(Held.File(), false, Status);
+        Exists = error == 0;
+        if (error != 0 && error != ENOENT)
+            return error;
+        if (!Exists || !S_ISLNK(Status.st_mode))
+            return 0;
+    }
+    return ELOOP;
 }
 
 // EISDIR or ENOTREGULAR for a thing at the name that a save never replaces, else 0.
@@ -107,39 +222,54 @@ int notAFile(bool Exists, const struct stat& Status)
     return !Exists || S_ISREG(Status.st_mode) ? 0 : S_ISDIR(Status.st_mode) ? EISDIR : ENOTREGULAR;
 }
 
-// Temporary files of saves of Target that a killed process left behind: ".<name>.tmp<pid>-<n>"
-// beside it, whose pid is no running process. A save still running elsewhere keeps its file.
-void removeStaleTemporaries(TFileLayer& Layer, const QString& Dir, const QString& Name)
+// Temporary files of saves of the held name that a killed process left behind:
+// ".<name>.tmp<pid>-<n>" beside it, whose pid is no running process. A save still running
+// elsewhere keeps its file.
+void removeStaleTemporaries(TFileLayer& Layer, const THeldPath& Held)
 {
-    const QString prefix = QLatin1Char('.') + Name + QStringLiteral(".tmp");
-    const QStringList entries = QDir(Dir).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        const QString rest = entry.mid(prefix.size());
-        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    const int fd = ::openat(Held.FolderFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* stream = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const QByteArray prefix = '.' + QFile::encodeName(Held.Name) + ".tmp";
+    while (const dirent* entry = ::readdir(stream)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(prefix) || entry->d_type == DT_DIR)
+            continue;
+        const QByteArrayView rest = name.sliced(prefix.size());
+        const qsizetype dash = rest.indexOf('-');
         if (dash <= 0 || dash == rest.size() - 1)
             continue;
-        const auto digitsOnly = [](QStringView Text) {
-            return std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const auto digitsOnly = [](QByteArrayView Text) {
+            return std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
         };
-        if (!digitsOnly(QStringView(rest).left(dash)) || !digitsOnly(QStringView(rest).mid(dash + 1)))
+        if (!digitsOnly(rest.first(dash)) || !digitsOnly(rest.sliced(dash + 1)))
             continue;
         bool ok = false;
-        const qint64 pid = QStringView(rest).left(dash).toLongLong(&ok);
+        const qint64 pid = rest.first(dash).toLongLong(&ok);
         if (!ok || pid <= 0 || pid > INT_MAX || pid == ::getpid())
             continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
             continue;
-        Layer.Remove(Dir + QLatin1Char('/') + entry);
+        Layer.Remove(Held.Beside(QFile::decodeName(name.toByteArray())));
     }
+    ::closedir(stream);
 }
 
 } // namespace
 
-int TFileLayer::Open(const QString& Path, int Flags, int Mode)
+TFileAt::TFileAt(const QString& Path) : Folder(AT_FDCWD), Path(Path), Native(QFile::encodeName(Path)) {}
+
+TFileAt::TFileAt(int Folder, const QString& Path, const QByteArray& Native) : Folder(Folder), Path(Path), Native(Native) {}
+
+int TFileLayer::Open(const TFileAt& File, int Flags, int Mode)
 {
     int fd;
     do {
-        fd = ::open(nativePath(Path).constData(), Flags | O_CLOEXEC, Mode);
+        fd = ::openat(File.Folder, File.Native.constData(), Flags | O_CLOEXEC, Mode);
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? -errno : fd;
 }
@@ -160,26 +290,26 @@ int TFileLayer::Close(int Fd)
     return ::close(Fd) == 0 ? 0 : errno;
 }
 
-int TFileLayer::Rename(const QString& From, const QString& To)
+int TFileLayer::Rename(const TFileAt& From, const TFileAt& To)
 {
-    return ::rename(nativePath(From).constData(), nativePath(To).constData()) == 0 ? 0 : errno;
+    return ::renameat(From.Folder, From.Native.constData(), To.Folder, To.Native.constData()) == 0 ? 0 : errno;
 }
 
-int TFileLayer::Remove(const QString& Path)
+int TFileLayer::Remove(const TFileAt& File)
 {
-    return ::unlink(nativePath(Path).constData()) == 0 ? 0 : errno;
+    return ::unlinkat(File.Folder, File.Native.constData(), 0) == 0 ? 0 : errno;
 }
 
-int TFileLayer::MakeFolder(const QString& Path, int Mode)
+int TFileLayer::MakeFolder(const TFileAt& File, int Mode)
 {
-    return ::mkdir(nativePath(Path).constData(), mode_t(Mode)) == 0 ? 0 : errno;
+    return ::mkdirat(File.Folder, File.Native.constData(), mode_t(Mode)) == 0 ? 0 : errno;
 }
 
-int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink, struct stat* Opened)
+int TFileLayer::ReadAll(const TFileAt& File, QByteArray& Data, qint64 Limit, bool FollowLink, struct stat* Opened)
 {
     Data.clear();
     struct stat st {};
-    const int fd = OpenFileToRead(Path, FollowLink, st);
+    const int fd = OpenFileToRead(File, FollowLink, st);
     if (fd < 0)
         return -fd;
     int error = st.st_size > Limit ? EFBIG : 0;
@@ -213,10 +343,9 @@ int TFileLayer::ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, boo
     return error;
 }
 
-int TFileLayer::Status(const QString& Path, bool FollowLinks, struct stat& Result)
+int TFileLayer::Status(const TFileAt& File, bool FollowLinks, struct stat& Result)
 {
-    const QByteArray path = nativePath(Path);
-    return (FollowLinks ? ::stat(path.constData(), &Result) : ::lstat(path.constData(), &Result)) == 0 ? 0 : errno;
+    return ::fstatat(File.Folder, File.Native.constData(), &Result, FollowLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 void TFileLayer::Sleep(int Ms)
@@ -244,7 +373,7 @@ std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer)
     return previous;
 }
 
-bool IsRefusedLink(const QString& Folder, const struct stat& Link)
+bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link)
 {
     struct stat shared {};
     return S_ISLNK(Link.st_mode) && FileLayer().Status(Folder, true, shared) == 0
@@ -252,18 +381,18 @@ bool IsRefusedLink(const QString& Folder, const struct stat& Link)
            && Link.st_uid != shared.st_uid;
 }
 
-int OpenFileToRead(const QString& Path, bool FollowLink, struct stat& Opened)
+int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened)
 {
     TFileLayer& layer = FileLayer();
     // a device or a pipe at the name is never opened at all
-    if (const int error = layer.Status(Path, FollowLink, Opened))
+    if (const int error = layer.Status(File, FollowLink, Opened))
         return -error;
     if (S_ISLNK(Opened.st_mode))
         return -ELOOP;
     if (const int error = notAFile(true, Opened))
         return -error;
     // nor waited on when one came there since
-    const int fd = layer.Open(Path, O_RDONLY | O_NONBLOCK | (FollowLink ? 0 : O_NOFOLLOW), 0);
+    const int fd = layer.Open(File, O_RDONLY | O_NONBLOCK | (FollowLink ? 0 : O_NOFOLLOW), 0);
     if (fd < 0)
         return fd;
     int error = ::fstat(fd, &Opened) == 0 ? notAFile(true, Opened) : errno;
@@ -300,30 +429,26 @@ int TestWriteAccess(const QString& Path)
     return 0;
 }
 
-int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
+namespace {
+
+// SafeWriteFile of the held name, whose status (not through a link) is Old when it Exists.
+int writeHeld(TFileLayer& Layer, const THeldPath& Held, bool Exists, const struct stat& Old, const QByteArray& Data, int Mode)
 {
-    TFileLayer& layer = FileLayer();
-    QString target;
-    if (const int error = resolveTarget(layer, FileName, target))
-        return error;
-    const QFileInfo info(target);
     // Only a regular file is ever replaced: the rename would put a file in place of a
     // folder, a device, a pipe or a socket.
-    struct stat old {};
-    const bool exists = layer.Status(target, true, old) == 0;
-    if (const int error = notAFile(exists, old))
+    if (const int error = notAFile(Exists, Old))
         return error;
-    const QString dir = info.absolutePath();
     // The temporary gets its final permission bits when it is made, never wider ones first.
-    const mode_t mode = Mode >= 0 ? mode_t(Mode) & 07777 : exists ? old.st_mode & 07777 : 0666;
+    const mode_t mode = Mode >= 0 ? mode_t(Mode) & 07777 : Exists ? Old.st_mode & 07777 : 0666;
 
     static std::atomic<quint32> counter{0};
-    QString temp;
+    const TFileAt target = Held.File();
+    const QString prefix = QLatin1Char('.') + Held.Name + QStringLiteral(".tmp%1-").arg(::getpid());
+    std::optional<TFileAt> temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + QStringLiteral("/.") + info.fileName()
-               + QStringLiteral(".tmp%1-%2").arg(::getpid()).arg(++counter);
-        fd = layer.Open(temp, O_WRONLY | O_CREAT | O_EXCL, int(mode));
+        temp.emplace(Held.Beside(prefix + QString::number(++counter)));
+        fd = Layer.Open(*temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, int(mode));
         if (fd < 0 && fd != -EEXIST)
             return -fd;
     }
@@ -333,13 +458,13 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
     int error = 0;
     // The umask narrowed the bits of a file that is replaced or given its bits: put them back
     // (best effort: a fake descriptor of a test layer fails here).
-    if (Mode >= 0 || exists)
+    if (Mode >= 0 || Exists)
         ::fchmod(fd, mode);
 
     const char* p = Data.constData();
     qint64 left = Data.size();
     while (left > 0) {
-        const qint64 n = layer.Write(fd, p, left);
+        const qint64 n = Layer.Write(fd, p, left);
         if (n == -EINTR)
             continue;
         if (n <= 0) {
@@ -350,47 +475,64 @@ int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
         left -= n;
     }
     if (error == 0)
-        error = layer.Sync(fd);
-    const int closeError = layer.Close(fd);
+        error = Layer.Sync(fd);
+    const int closeError = Layer.Close(fd);
     if (error == 0)
         error = closeError;
     if (error == 0)
-        error = layer.Rename(temp, target);
+        error = Layer.Rename(*temp, target);
     if (error != 0) {
-        layer.Remove(temp);
+        Layer.Remove(*temp);
         return error;
     }
     // The rename itself reaches the disk only with the folder.
-    const int dirFd = layer.Open(dir, O_RDONLY | O_DIRECTORY, 0);
+    const int dirFd = Layer.Open(Held.Folder(), O_RDONLY | O_DIRECTORY, 0);
     if (dirFd >= 0) {
-        layer.Sync(dirFd);
-        layer.Close(dirFd);
+        Layer.Sync(dirFd);
+        Layer.Close(dirFd);
     }
-    removeStaleTemporaries(layer, dir, info.fileName());
+    removeStaleTemporaries(Layer, Held);
     return 0;
+}
+
+} // namespace
+
+int SafeWriteFile(const QString& FileName, const QByteArray& Data, int Mode)
+{
+    TFileLayer& layer = FileLayer();
+    THeldPath held;
+    struct stat old {};
+    bool exists = false;
+    if (const int error = holdFile(layer, FileName, held, old, exists))
+        return error;
+    return writeHeld(layer, held, exists, old, Data, Mode);
 }
 
 int SafeWritePrivateFile(const QString& FileName, const QByteArray& Data)
 {
     TFileLayer& layer = FileLayer();
-    QString target;
-    if (const int error = resolveTarget(layer, FileName, target))
-        return error;
-    struct stat st {};
-    if (layer.Status(target, false, st) == ENOENT && layer.Status(FileName, false, st) == 0 && S_ISLNK(st.st_mode))
+    THeldPath held;
+    struct stat old {};
+    bool exists = false;
+    const int error = holdFile(layer, FileName, held, old, exists);
+    // a link to nothing, or to a file in a folder that is missing
+    if ((error == 0 && !exists && held.NameFromLink) || (error == ENOENT && held.NameFromLink))
         return EDANGLINGLINK;
-    return SafeWriteFile(FileName, Data, 0600);
+    if (error != 0)
+        return error;
+    return writeHeld(layer, held, exists, old, Data, 0600);
 }
 
 bool SaveReplacesFile(const QString& Target, const QString& File)
 {
-    // the path the save replaces is the one SafeWriteFile resolves, not the kernel's reading
-    // of Target (a missing folder before ".." is no obstacle there)
+    // the file the save replaces is the one SafeWriteFile holds, not the kernel's reading of
+    // Target (a missing folder before ".." is no obstacle there)
     TFileLayer& layer = FileLayer();
-    QString target;
+    THeldPath held;
     struct stat a {}, b {};
-    return resolveTarget(layer, Target, target) == 0 && layer.Status(target, true, a) == 0
-           && layer.Status(File, true, b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    bool exists = false;
+    return holdFile(layer, Target, held, a, exists) == 0 && exists && layer.Status(File, true, b) == 0
+           && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 namespace {
@@ -410,15 +552,15 @@ int readSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
 {
     Data.clear();
     TFileLayer& layer = FileLayer();
-    // The walk and the open are two steps: a link at the name that came between them is not
-    // followed by the open (ELOOP) but walked again, by the rule of every link. A name that keeps
-    // changing into a link is given up.
-    constexpr int kWalks = 3;
+    // A link at the name that came after the walk is not followed by the open (ELOOP) but walked
+    // again, by the rule of every link.
     int error = ELOOP;
     for (int walk = 0; walk < kWalks && error == ELOOP; ++walk) {
-        if (const int walkError = resolveTarget(layer, FileName, Target))
+        THeldPath held;
+        if (const int walkError = holdPath(layer, FileName, held))
             return walkError;
-        error = layer.ReadAll(Target, Data, Limit, false, &Status);
+        Target = held.Path();
+        error = layer.ReadAll(held.File(), Data, Limit, false, &Status);
     }
     return error;
 }
@@ -427,12 +569,12 @@ int readSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
 
 TFileStamp FileStampOf(const QString& FileName)
 {
-    TFileLayer& layer = FileLayer();
-    QString target;
+    THeldPath held;
     struct stat st {};
-    if (resolveTarget(layer, FileName, target) != 0 || layer.Status(target, true, st) != 0)
+    bool exists = false;
+    if (holdFile(FileLayer(), FileName, held, st, exists) != 0 || !exists)
         return {};
-    return stampOf(target, st);
+    return stampOf(held.Path(), st);
 }
 
 TFileStamp ReadStampedFile(const QString& FileName, QByteArray& Data, qint64 Limit)
@@ -452,43 +594,26 @@ int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
 
 int SafeMakePath(const QString& Dir)
 {
-    TFileLayer& layer = FileLayer();
-    QString target;
-    if (const int error = resolveTarget(layer, Dir, target))
-        return error;
-    // the walked part holds no link; each missing folder after it is made here, and one that
-    // another process makes meanwhile is taken as it is
-    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path;
-    for (const QString& part : parts) {
-        path += QLatin1Char('/') + part;
-        struct stat st {};
-        if (layer.Status(path, false, st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return ENOTDIR;
-            continue;
-        }
-        if (const int error = layer.MakeFolder(path, 0777); error != 0 && error != EEXIST)
-            return error;
-        if (layer.Status(path, false, st) != 0 || !S_ISDIR(st.st_mode))
-            return ENOTDIR;
-    }
-    return 0;
+    // each folder missing is made in the one held before it, and one that another process makes
+    // meanwhile is taken as it is
+    THeldPath held;
+    return holdPath(FileLayer(), Dir, held, true);
 }
 
 int SafeAppendFile(const QString& FileName, const QByteArray& Data, int Mode)
 {
     TFileLayer& layer = FileLayer();
-    QString target;
-    if (const int error = resolveTarget(layer, FileName, target))
-        return error;
+    THeldPath held;
     struct stat old {};
-    const bool exists = layer.Status(target, false, old) == 0;
+    bool exists = false;
+    if (const int error = holdFile(layer, FileName, held, old, exists))
+        return error;
     if (const int error = notAFile(exists, old))
         return error;
     // a file made here is made by this open alone; an existing one is never reached through a
     // link that came after the walk
-    const int fd = layer.Open(target, O_WRONLY | O_APPEND | (exists ? O_NOFOLLOW : O_CREAT | O_EXCL), Mode);
+    const TFileAt file = held.File();
+    const int fd = layer.Open(file, O_WRONLY | O_APPEND | (exists ? O_NOFOLLOW : O_CREAT | O_EXCL), Mode);
     if (fd < 0)
         return -fd;
     struct stat st {};
@@ -512,7 +637,7 @@ int SafeAppendFile(const QString& FileName, const QByteArray& Data, int Mode)
     if (error == 0)
         error = closeError;
     if (error != 0 && !exists)
-        layer.Remove(target);
+        layer.Remove(file);
     return error;
 }
 
@@ -602,10 +727,10 @@ QString SaveFailureMessage(const QString& FileName, int Error)
     // a failed save never makes nor changes its target: a regular file there now, which the
     // save would have replaced, was there before (a file reached through a link the save
     // refuses was never the user's to keep)
-    TFileLayer& layer = FileLayer();
-    QString target;
+    THeldPath held;
     struct stat st {};
-    if (resolveTarget(layer, FileName, target) == 0 && layer.Status(target, true, st) == 0 && S_ISREG(st.st_mode))
+    bool exists = false;
+    if (holdFile(FileLayer(), FileName, held, st, exists) == 0 && exists && S_ISREG(st.st_mode))
         text += QStringLiteral(" Poprzedni plik pozostał bez zmian.");
     return text;
 }

@@ -13,27 +13,40 @@
 // TFileLayer so that tests can make a write fail half-way (CI runs as root, where
 // permission bits alone never make a file unwritable).
 
+// A file as the file layer is given it: a path, which the kernel walks as it stands at the
+// call, or a name in a folder held open by its descriptor, which nothing done meanwhile to the
+// folders above it (one swapped for a link) can point elsewhere. Path is the whole path either
+// way: what messages, stamps and the tests' layers know the file by.
+struct TFileAt {
+    TFileAt(const QString& Path); // (not explicit: wherever a file is asked for, a path names one)
+    // The name Native ("." for the folder itself) in the folder held by Folder; Path its whole path.
+    TFileAt(int Folder, const QString& Path, const QByteArray& Native);
+    int Folder;
+    QString Path;
+    QByteArray Native; // what the system call is given: the path, or the name in Folder
+};
+
 // The file operations the savers and the INI reader use. Results are 0 or an errno value;
 // Open returns a descriptor (>= 0) or -errno, Write the bytes written or -errno.
 class TFileLayer {
 public:
     virtual ~TFileLayer() = default;
-    virtual int Open(const QString& Path, int Flags, int Mode);
+    virtual int Open(const TFileAt& File, int Flags, int Mode);
     virtual qint64 Write(int Fd, const char* Data, qint64 Size);
     virtual int Sync(int Fd);
     virtual int Close(int Fd);
-    virtual int Rename(const QString& From, const QString& To);
-    virtual int Remove(const QString& Path);
-    // mkdir(2): the folder Path with the bits Mode (less the umask).
-    virtual int MakeFolder(const QString& Path, int Mode);
-    // The whole regular file Path; EFBIG when it holds more than Limit bytes (nothing is read
+    virtual int Rename(const TFileAt& From, const TFileAt& To);
+    virtual int Remove(const TFileAt& File);
+    // mkdir(2): the folder File with the bits Mode (less the umask).
+    virtual int MakeFolder(const TFileAt& File, int Mode);
+    // The whole regular file File; EFBIG when it holds more than Limit bytes (nothing is read
     // then). Nothing else is read nor waited on (OpenFileToRead): EISDIR for a folder,
     // ENOTREGULAR for a pipe, a device or a socket. With FollowLink false a link at the name
     // itself is not followed (ELOOP). Opened, when given, gets the status of the file read.
-    virtual int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink = true,
+    virtual int ReadAll(const TFileAt& File, QByteArray& Data, qint64 Limit, bool FollowLink = true,
                         struct stat* Opened = nullptr);
     // stat(2), or lstat(2) when FollowLinks is false: the kind, bits and owner of a name.
-    virtual int Status(const QString& Path, bool FollowLinks, struct stat& Result);
+    virtual int Status(const TFileAt& File, bool FollowLinks, struct stat& Result);
     // Pauses of retry loops and the monotonic time they are measured with.
     virtual void Sleep(int Ms);
     virtual qint64 MonotonicMs();
@@ -60,17 +73,18 @@ constexpr int EDANGLINGLINK = 0x7E02;
 // point it at any file of ours, so it is not followed (what the kernel's protected_symlinks
 // does for opens).
 constexpr int EFOREIGNLINK = 0x7E03;
-// True for a link (Link: its lstat) in the folder Folder that no save follows: one in a sticky
-// folder everybody may write that belongs neither to the user nor to the folder's owner.
-bool IsRefusedLink(const QString& Folder, const struct stat& Link);
+// True for a link (Link: its lstat) in the folder Folder (a path, or a folder held open) that no
+// save follows: one in a sticky folder everybody may write that belongs neither to the user nor
+// to the folder's owner.
+bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link);
 
-// Opens the file Path of a user for reading, through the file layer: only a regular file is
+// Opens the file File of a user for reading, through the file layer: only a regular file is
 // opened, never waited on. A pipe would hold the open (no writer) or the read (a writer that
 // never ends) for ever, so the name's kind is asked first and the open does not block; what was
 // opened is asked again (fstat), whatever came at the name meanwhile. A descriptor (blocking
 // from then on) or -errno: -EISDIR for a folder, -ENOTREGULAR for anything else that is no
 // regular file, -ELOOP for a link at the name when FollowLink is false. Opened gets its status.
-int OpenFileToRead(const QString& Path, bool FollowLink, struct stat& Opened);
+int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened);
 
 // The Polish reason of a SafeWriteFile error, for messages ("na dysku brak miejsca", ...).
 QString SaveErrorText(int Error);
@@ -128,6 +142,11 @@ TFileStamp ReadStampedFile(const QString& FileName, QByteArray& Data, qint64 Lim
 // of the path is walked and every symbolic link met, of a folder or of the name, is followed,
 // but in a sticky folder everybody may write only a link of the user or of the folder's owner
 // (EFOREIGNLINK; ELOOP for too many links). Nothing goes through a link the save refuses.
+// The walk holds what it finds: each folder is opened from the one before it, never through a
+// link (the walk follows a link itself, by the rule), and the file, its temporary, the rename
+// and the folders made are named in the last folder held. A folder of the path that another
+// user swaps for a link once the walk has passed it changes nothing of where the file is read
+// or written.
 
 // The whole file a save of FileName replaces, with its kind and bits in Status: a backup's
 // copy. EISDIR or ENOTREGULAR for anything but a regular file, EFBIG past Limit bytes; 0 or an

@@ -1,5 +1,6 @@
 #include "base/SafeFile.h"
 
+#include "SwappingFileLayer.h"
 #include "TestFileLayer.h"
 #include "TestSupport.h"
 
@@ -60,7 +61,7 @@ TEST(SafeFile, EveryFailingStepLeavesTheOldFile)
     struct FailingSteps : TestFileLayer {
         int syncError = 0, renameError = 0;
         int Sync(int Fd) override { return syncError ? syncError : TestFileLayer::Sync(Fd); }
-        int Rename(const QString& From, const QString& To) override
+        int Rename(const TFileAt& From, const TFileAt& To) override
         {
             return renameError ? renameError : TestFileLayer::Rename(From, To);
         }
@@ -171,11 +172,11 @@ TEST(SafeFile, TheTemporaryIsMadeWithItsFinalMode)
     const QString file = dir.filePath("a.txt");
     struct Recording : TestFileLayer {
         std::vector<int> modes;
-        int Open(const QString& Path, int Flags, int Mode) override
+        int Open(const TFileAt& File, int Flags, int Mode) override
         {
             if (Flags & O_CREAT)
                 modes.push_back(Mode);
-            return TestFileLayer::Open(Path, Flags, Mode);
+            return TestFileLayer::Open(File, Flags, Mode);
         }
     };
     auto owned = std::make_unique<Recording>();
@@ -489,4 +490,76 @@ TEST(SafeFile, ALinkSwappedInBeforeTheOpenIsJudgedAsEveryLink)
             EXPECT_TRUE(data.isEmpty()) << data.constData();
         }
     }
+}
+
+// The walk holds what it found: a folder of the path that another user swaps for his link to one
+// of the user's own folders once the walk has passed it (at the open of the file or of its
+// temporary, before the rename, and back again) changes nothing of where the file is read or
+// written. Nothing of the user's folder is read, replaced or left beside her file, and nothing
+// of hers is left in his; what is read or written goes to the folder the walk found. His folder
+// lies in the shared folder itself, or one folder down in a folder of his own, where no sticky
+// folder guards the link (nor the kernel's guard for such folders, when it is on).
+TEST(SafeFile, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
+{
+    using M = TSwappingLayer::TMoment;
+    const std::function<int(const QString&, QByteArray&)> read = [](const QString& File, QByteArray& Read) {
+        struct stat st {};
+        return ReadSaveTarget(File, Read, 100, st);
+    };
+    const struct {
+        const char* road;
+        std::vector<M> moments;
+        std::function<int(const QString& File, QByteArray& Read)> run;
+        QByteArray result; // what his folder, the one the walk found, holds afterwards
+    } rows[] = {
+        {"read", {M::AtOpen}, read, "his"},
+        {"save", {M::AtOpen}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
+        {"save, back at the write", {M::AtOpen, M::AtWrite}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
+        {"save, at the write", {M::AtWrite}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
+        {"private save", {M::AtOpen}, [](const QString& File, QByteArray&) { return SafeWritePrivateFile(File, "new"); }, "new"},
+        {"private save, back at the write", {M::AtOpen, M::AtWrite},
+         [](const QString& File, QByteArray&) { return SafeWritePrivateFile(File, "new"); }, "new"},
+        {"append", {M::AtOpen}, [](const QString& File, QByteArray&) { return SafeAppendFile(File, "+"); }, "his+"},
+        {"append, back at the write", {M::AtOpen, M::AtWrite}, [](const QString& File, QByteArray&) { return SafeAppendFile(File, "+"); }, "his+"},
+        {"folders made", {M::AtOpen},
+         [](const QString& File, QByteArray&) { return SafeMakePath(QFileInfo(File).path() + QStringLiteral("/nowy/strony")); }, {}},
+    };
+    QStringList leaking;
+    int tried = 0;
+    for (const bool real : {true, false})
+        for (const bool deeper : {false, true})
+            for (const auto& r : rows) {
+                const std::string name = std::string(r.road) + (deeper ? ", his own folder" : ", the shared folder")
+                                         + (real ? ", a real other user" : ", the owners reported");
+                SCOPED_TRACE(name);
+                QTemporaryDir dir(TestRootDir() + QStringLiteral("/swap-XXXXXX"));
+                TSwappedFolder swapped(dir.path(), deeper, real);
+                if (real && !swapped.Ready && ::geteuid() != 0)
+                    continue; // a real second user needs the superuser
+                ASSERT_TRUE(swapped.Ready);
+                auto owned = std::make_unique<TSwappingLayer>(swapped, r.moments);
+                TSwappingLayer* layer = owned.get();
+                auto previous = InstallFileLayer(std::move(owned));
+                QByteArray data;
+                const int error = r.run(swapped.File(), data);
+                const auto used = InstallFileLayer(std::move(previous));
+                ++tried;
+                EXPECT_TRUE(layer->moments.empty() && layer->failedSwaps == 0) << "he could not swap as told";
+
+                QStringList leaks = swapped.Leaks();
+                if (data.contains("secret"))
+                    leaks << QStringLiteral("her file read");
+                EXPECT_EQ(leaks.join(QLatin1Char('\n')).toStdString(), "");
+                if (!leaks.isEmpty())
+                    leaking << QString::fromStdString(name) + QStringLiteral(": ") + leaks.join(QStringLiteral("; "));
+                EXPECT_EQ(error, 0);
+                const QString found = swapped.HisFolder();
+                if (r.result.isEmpty())
+                    EXPECT_TRUE(QFileInfo(found + QStringLiteral("/nowy/strony")).isDir());
+                else
+                    EXPECT_EQ(r.road == std::string("read") ? data : ReadFileBytes(found + QLatin1Char('/') + QLatin1String(TSwappedFolder::kName)),
+                              r.result);
+            }
+    EXPECT_EQ(leaking.size(), 0) << leaking.size() << " of " << tried << " ways read or wrote through his link:\n"
+                                 << leaking.join(QLatin1Char('\n')).toStdString();
 }

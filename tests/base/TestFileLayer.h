@@ -34,12 +34,12 @@ public:
     int sleeps = 0;
     qint64 clock = 0;
 
-    int Open(const QString& Path, int Flags, int Mode) override
+    int Open(const TFileAt& File, int Flags, int Mode) override
     {
         if (openError)
-            if (const int e = openError(Path, Flags))
+            if (const int e = openError(File.Path, Flags))
                 return -e;
-        return TFileLayer::Open(Path, Flags, Mode);
+        return TFileLayer::Open(File, Flags, Mode);
     }
     qint64 Write(int Fd, const char* Data, qint64 Size) override
     {
@@ -52,27 +52,27 @@ public:
             writeBudget -= n;
         return n;
     }
-    int MakeFolder(const QString& Path, int Mode) override
+    int MakeFolder(const TFileAt& File, int Mode) override
     {
         if (folderError)
-            if (const int e = folderError(Path))
+            if (const int e = folderError(File.Path))
                 return e;
-        return TFileLayer::MakeFolder(Path, Mode);
+        return TFileLayer::MakeFolder(File, Mode);
     }
-    int ReadAll(const QString& Path, QByteArray& Data, qint64 Limit, bool FollowLink = true,
+    int ReadAll(const TFileAt& File, QByteArray& Data, qint64 Limit, bool FollowLink = true,
                 struct stat* Opened = nullptr) override
     {
         ++readCalls;
         if (readError)
-            if (const int e = readError(Path))
+            if (const int e = readError(File.Path))
                 return e;
-        return TFileLayer::ReadAll(Path, Data, Limit, FollowLink, Opened);
+        return TFileLayer::ReadAll(File, Data, Limit, FollowLink, Opened);
     }
-    int Status(const QString& Path, bool FollowLinks, struct stat& Result) override
+    int Status(const TFileAt& File, bool FollowLinks, struct stat& Result) override
     {
-        statusAsked.push_back(Path);
-        const int e = TFileLayer::Status(Path, FollowLinks, Result);
-        if (const auto it = owners.find(Path); e == 0 && it != owners.end())
+        statusAsked.push_back(File.Path);
+        const int e = TFileLayer::Status(File, FollowLinks, Result);
+        if (const auto it = owners.find(File.Path); e == 0 && it != owners.end())
             Result.st_uid = it->second;
         return e;
     }

@@ -50,7 +50,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -618,6 +624,36 @@ TEST_F(Clipboard, TheExchangeFileOfTheFormsProgram)
         ASSERT_EQ(ui->shown.size(), 1u) << r.name;
         EXPECT_EQ(ui->shown.back().text, r.message) << r.name;
         EXPECT_EQ(setText(&other), before) << r.name;
+    }
+
+    // what is no regular file is refused with what it is, never waited on: a pipe without a
+    // writer would hold the read for ever (freed here only after a minute, failing the test)
+    const QString pipe = dir.filePath(QStringLiteral("potok.PIT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString name;
+        const char* reason;
+    } unread[] = {{pipe, "to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo"},
+                  {QStringLiteral("/dev/zero"), "to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo"},
+                  {dir.path(), "to jest folder, a nie plik"},
+                  {dir.filePath(QStringLiteral("brak.PIT")), "plik nie istnieje"}};
+    for (const auto& r : unread) {
+        files->Name = r.name;
+        ui->shown.clear();
+        std::promise<void> done;
+        auto freeing = std::async(std::launch::async, [&, ended = done.get_future()] {
+            if (ended.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+                return;
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        click(&other, "menu_ImpFormulQEL");
+        done.set_value();
+        freeing.get();
+        ASSERT_EQ(ui->shown.size(), 1u) << r.name.toStdString();
+        EXPECT_EQ(ui->shown.back().text, QStringLiteral("Nie można odczytać pliku %1: %2.").arg(r.name, QString::fromUtf8(r.reason)));
+        EXPECT_EQ(setText(&other), before) << r.name.toStdString();
     }
 
     // a write that fails keeps the previous file and says so

@@ -4,6 +4,7 @@
 #include "TestFormsFrame.h"
 #include "TestSupport.h"
 
+#include "../base/SwappingFileLayer.h"
 #include "../base/TestFileLayer.h"
 #include "base/ApliParams.h"
 #include "base/Cp1250.h"
@@ -274,6 +275,47 @@ TEST_F(FrameFiles, ASaveThroughAnotherUsersLinkCopiesNothing)
     EXPECT_EQ(QDir(shared).entryList(all), (QStringList{QStringLiteral("d"), QStringLiteral("zeznanie.TAVO2012NG")}));
     EXPECT_EQ(QDir(home).entryList(all), (QStringList{QStringLiteral("prywatne.txt"), QStringLiteral("zeznanie.TAVO2012NG")}));
     EXPECT_TRUE(frame->IsModified());
+}
+
+// The save of a set in another user's folder in a shared folder, with its backup: he swaps the
+// folder for his link to the user's own folder as the backup opens the file to copy it, and back
+// once it is read (the backup is then written into his folder, and the set saved there). The copy
+// holds what the walk found, never the user's file his link names: nothing of hers is left in his
+// folder, and her folder stays as it was.
+TEST_F(FrameFiles, AFolderSwappedForALinkWhileTheBackupIsReadCopiesNothingOfTheUsers)
+{
+    makeSet();
+    for (const bool real : {true, false}) {
+        SCOPED_TRACE(real ? "a real other user" : "the owners reported");
+        QTemporaryDir root(file("swap-XXXXXX"));
+        TSwappedFolder swapped(root.path(), false, real);
+        if (real && !swapped.Ready && ::geteuid() != 0)
+            continue; // a real second user needs the superuser
+        ASSERT_TRUE(swapped.Ready);
+        const QString path = swapped.File();
+        const QString backup = swapped.Folder + QStringLiteral("/zeznanie.~TAVO2012NG");
+        ASSERT_TRUE(frame->SaveAs(path));
+        const QByteArray first = ReadFileBytes(path);
+        frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana %1").arg(real));
+
+        auto owned = std::make_unique<TSwappingLayer>(swapped, std::vector{TSwappingLayer::AtOpen, TSwappingLayer::AtClose});
+        TSwappingLayer* layer = owned.get();
+        layer->opens = [&](const QString& Path, int Flags) { return Path == path && !(Flags & (O_WRONLY | O_RDWR | O_CREAT)); };
+        auto previous = InstallFileLayer(std::move(owned));
+        bool saved = false;
+        try {
+            saved = frame->SaveData(nullptr, {});
+        } catch (const EQelError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        const auto used = InstallFileLayer(std::move(previous));
+        EXPECT_EQ(swapped.Swaps, 2) << "he could not swap as told";
+
+        EXPECT_EQ(swapped.Leaks().join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFileBytes(backup), first);
+        EXPECT_NE(ReadFileBytes(path), first);
+    }
 }
 
 TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)

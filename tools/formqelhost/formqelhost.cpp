@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
@@ -117,9 +116,13 @@ public:
         const QString symbol = read(Symbol);
         QString layout;
         if (!m_layouts.isEmpty()) {
-            QFile f(QDir(m_layouts).filePath(symbol + QStringLiteral(".KVD2")));
-            if (f.open(QIODevice::ReadOnly))
-                layout = PrepareLayoutText(f.readAll());
+            // a form without a layout there stays unregistered, and the set says so
+            QByteArray bytes;
+            QString error;
+            if (const int read = ReadToolInput(QDir(m_layouts).filePath(symbol + QStringLiteral(".KVD2")), bytes, error); read == 0)
+                layout = PrepareLayoutText(bytes);
+            else if (read != ENOENT)
+                QTextStream(stderr) << "formqelhost: " << error << Qt::endl;
         } else {
             layout = PrintLayoutText(symbol, QString());
         }
@@ -294,6 +297,10 @@ int main(int argc, char** argv)
     // the answer of the library's save dialog when nobody is there to answer it
     if (!pdfName.isEmpty())
         app.setProperty("formqelSaveAnswer", QFileInfo(pdfName).absoluteFilePath());
+    // read before the library is bound: a refused file leaves nothing of it to let go of
+    TValuesDocuments docs;
+    if (QString error; !values.isEmpty() && !ReadValues(values, docs, error))
+        return fail(error);
 
     QLibrary library(QFileInfo(lib).absoluteFilePath());
     if (!library.load())
@@ -310,12 +317,6 @@ int main(int argc, char** argv)
 
     ISetForms_ver1_0* set = nullptr;
     if (!values.isEmpty()) {
-        TValuesDocuments docs;
-        QString error;
-        if (!ReadValues(values, docs, error)) {
-            main->Release();
-            return fail(error);
-        }
         set = main->NewSetForms();
         for (const auto& [symbol, fields] : docs) {
             IForm_ver1_0* form = set ? set->NewForm(Arg(symbol).v) : nullptr;

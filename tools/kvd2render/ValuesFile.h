@@ -1,12 +1,16 @@
 // The values file of kvd2render and formqelhost (written by layoutcompare): per document a
 // line [SYMBOL], then field=text lines, "\n" standing for a line break; # starts a comment.
-// A file or a field text beyond the layout reader's limits is refused whole.
+// A file or a field text beyond the layout reader's limits is refused whole. The tools that
+// include this link the layout model (formqel_model) for its reader.
 #pragma once
 
 #include "layoutlib/model/Kvd2Limits.h"
+#include "layoutlib/model/LibSafeFile.h"
 
-#include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <cerrno>
 
 #include <utility>
 #include <vector>
@@ -51,13 +55,20 @@ inline bool ReadValuesText(const QByteArray& bytes, const QString& name, TValues
     return true;
 }
 
+// A layout or values file the user named, whole: only a regular file is read and nothing is waited
+// on (a pipe, a device). 0, or an errno with the message in err.
+inline int ReadToolInput(const QString& path, QByteArray& bytes, QString& err)
+{
+    const int error = formqel::LibReadFile(path, formqel::kKvd2MaxFileBytes, bytes);
+    if (error == EFBIG)
+        err = QStringLiteral("%1: %2").arg(path, formqel::Kvd2FileSizeError());
+    else if (error)
+        err = QStringLiteral("nie można odczytać pliku %1: %2").arg(path, formqel::LibReadErrorText(error));
+    return error;
+}
+
 inline bool ReadValues(const QString& path, TValuesDocuments& docs, QString& err)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err = QStringLiteral("nie można otworzyć pliku %1").arg(path);
-        return false;
-    }
-    // one byte past the limit tells a file that is too large, whatever its size claims
-    return ReadValuesText(f.read(formqel::kKvd2MaxFileBytes + 1), path, docs, err);
+    QByteArray bytes;
+    return ReadToolInput(path, bytes, err) == 0 && ReadValuesText(bytes, path, docs, err);
 }

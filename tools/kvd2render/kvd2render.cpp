@@ -7,7 +7,6 @@
 #include "ValuesFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -131,12 +130,9 @@ static int run(const QStringList& args)
     if (layout.isEmpty())
         return fail(QStringLiteral("użycie: kvd2render <layout> [--values PLIK] [--doc N] [--page N] [--dpi D] "
                                    "[--layers dt,..] [--correction ID] [--png PLIK] [--pdf PLIK] [--info]"));
-    QFile lf(layout);
-    if (!lf.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("nie można otworzyć pliku %1").arg(layout));
-    const QByteArray layoutBytes = lf.read(kKvd2MaxFileBytes + 1);
-    if (layoutBytes.size() > kKvd2MaxFileBytes)
-        return fail(QStringLiteral("%1: %2").arg(layout, Kvd2FileSizeError()));
+    QByteArray layoutBytes;
+    if (QString err; ReadToolInput(layout, layoutBytes, err) != 0)
+        return fail(err);
     TKVD2VCLFormuls formuls;
     TKVD2Formuls& m = *formuls.Formuls();
     if (!m.LoadFromStrings(QString::fromUtf8(layoutBytes))) {

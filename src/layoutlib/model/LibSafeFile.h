@@ -4,7 +4,8 @@
 // final permission bits, flushed to disk and only then put in place: a failure at any step
 // removes the temporary file and leaves whatever was at the target as it was. The file
 // operations that can fail half-way go through TLibFileLayer, so that tests can make them fail
-// (the superuser, as CI runs, writes whatever the permission bits say).
+// (the superuser, as CI runs, writes whatever the permission bits say). The files the tools are
+// given are read here too (LibReadFile), never waited on.
 #pragma once
 
 #include <QByteArray>
@@ -14,11 +15,20 @@
 
 namespace formqel {
 
+// A name in a folder held open by its descriptor, which nothing done meanwhile to the folders
+// above it (one swapped for a link) can point elsewhere, with the whole path it stands for: what
+// messages and a test's layer know the file by.
+struct TLibFileAt {
+    int Folder;
+    QByteArray Name;
+    QByteArray Path;
+};
+
 class TLibFileLayer {
 public:
     virtual ~TLibFileLayer() = default;
-    // A descriptor, or -errno.
-    virtual int Open(const QByteArray& Path, int Flags, int Mode);
+    // openat(2): a descriptor, or -errno.
+    virtual int Open(const TLibFileAt& File, int Flags, int Mode);
     // The bytes written, or -errno.
     virtual qint64 Write(int Fd, const char* Data, qint64 Size);
     // 0 or an errno.
@@ -34,6 +44,12 @@ constexpr int ELIBNOTREGULAR = 0x7E11;  // a device, a pipe or a socket at the n
 constexpr int ELIBDANGLING = 0x7E12;    // a symbolic link to nothing at the name
 constexpr int ELIBNOTPRIVATE = 0x7E13;  // a folder at the name that is not the user's own
 constexpr int ELIBFOREIGNLINK = 0x7E14; // another user's link in a shared sticky folder
+
+// The path of every function below is held as it is walked: each folder is opened from the one
+// before it, never through a link (the walk follows a link itself, by the rule below), and the
+// file, its temporary, the rename and the folders made are named in the last folder held. A
+// folder of the path that another user swaps for a link once the walk has passed it changes
+// nothing of where a file is written.
 
 // Writes Data as the new file FileName with exactly the permission bits Mode. Nothing at that
 // name is replaced or followed, a symbolic link to nothing included: EEXIST then. The links of
@@ -62,5 +78,15 @@ int LibMakePrivateFolder(const QString& Path);
 
 // The Polish reason of an error of the functions above ("na dysku brak miejsca", ...).
 QString LibFileErrorText(int Error);
+
+// The whole file FileName that a user named (a layout, a values file), in Data: only a regular
+// file is read, and nothing is waited on. A pipe would hold the open (no writer) or the read (a
+// writer that never ends) for ever, and a device may never end, so the name's kind is asked
+// first, the open does not block, and what was opened is asked again. EISDIR for a folder,
+// ELIBNOTREGULAR for anything else that is no regular file, EFBIG past Limit bytes (nothing is
+// kept then); 0 or an errno.
+int LibReadFile(const QString& FileName, qint64 Limit, QByteArray& Data);
+// The Polish reason of an error of LibReadFile ("brak uprawnień do odczytu", ...).
+QString LibReadErrorText(int Error);
 
 }  // namespace formqel

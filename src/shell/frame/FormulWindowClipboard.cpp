@@ -26,12 +26,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 
 namespace {
@@ -214,19 +217,20 @@ void TFrame_FormulWindow::menu_ImpFormulQELClick()
     if (files.isEmpty())
         return;
     const QString fileName = files.constFirst();
-    QFile file(fileName);
     int result = 0;
     QString refused;
-    if (file.open(QIODevice::ReadOnly)) {
-        // no exchange file comes near the longest data text; a larger one is not read at all
-        const QByteArray bytes = file.read(kMaxDataTextLength + 1);
-        if (bytes.size() > kMaxDataTextLength)
-            refused = QStringLiteral("Plik %1 jest większy niż %2 MB: program nie czyta tak dużych plików wymiany.")
-                          .arg(fileName)
-                          .arg(kMaxDataTextLength >> 20);
-        else
-            result = ImportSetExchange(ClipboardLines(Cp1250ToWide(bytes)), true, false, &refused);
-    }
+    // read as every file beside a save is: a regular file only, never waited on, and no
+    // exchange file comes near the longest data text (a larger one is not read at all)
+    QByteArray bytes;
+    struct stat st {};
+    if (const int error = ReadSaveTarget(fileName, bytes, kMaxDataTextLength, st); error == EFBIG)
+        refused = QStringLiteral("Plik %1 jest większy niż %2 MB: program nie czyta tak dużych plików wymiany.")
+                      .arg(fileName)
+                      .arg(kMaxDataTextLength >> 20);
+    else if (error != 0)
+        refused = QStringLiteral("Nie można odczytać pliku %1: %2.").arg(fileName, ReadErrorText(error));
+    else
+        result = ImportSetExchange(ClipboardLines(Cp1250ToWide(bytes)), true, false, &refused);
     if (result == 1) {
         ShowMessageBox(QStringLiteral("Import został zakończony!"), kInformation, MB::OK | MB::ICONINFORMATION);
         return;

@@ -3,6 +3,7 @@
 #include "Kvd2TestSupport.h"
 
 #include "layoutlib/model/Kvd2Limits.h"
+#include "layoutlib/model/LibSafeFile.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -431,4 +435,68 @@ TEST(Kvd2Limits, Kvd2RenderReplacesItsOutputsWholeOrNotAtAll)
     run = Kvd2Render({layout, QStringLiteral("--png"), dir.path()});
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
+
+// The layout and values files a tool is given are read only when they are regular files, and
+// nothing is waited on: a pipe without a writer (which would hold the open for ever), a device
+// that never ends and a folder are refused at once, by name or through a link, each with its
+// reason; a file past the limit is not kept.
+TEST(Kvd2Limits, TheToolsReadOnlyRegularFilesAndNeverWait)
+{
+    const QString dir = Kvd2TestDir() + QStringLiteral("/inputs");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString fifo = dir + QStringLiteral("/potok"), link = dir + QStringLiteral("/dowiazanie");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString layout = Write(QStringLiteral("inputs/uklad.kvd2"), OnePageLayout({}).toUtf8());
+    const QString values = Write(QStringLiteral("inputs/wartosci"), "[T]\nA=1\n");
+    const QString notRegular = LibReadErrorText(ELIBNOTREGULAR), folder = LibReadErrorText(EISDIR);
+    EXPECT_EQ(notRegular, QStringLiteral("to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo"));
+
+    const struct {
+        QString name;
+        int error;
+    } reads[] = {{layout, 0}, {fifo, ELIBNOTREGULAR}, {link, ELIBNOTREGULAR}, {QStringLiteral("/dev/zero"), ELIBNOTREGULAR},
+                 {dir, EISDIR}, {dir + QStringLiteral("/brak"), ENOENT}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name.toStdString());
+        QByteArray data("old");
+        EXPECT_EQ(LibReadFile(r.name, kKvd2MaxFileBytes, data), r.error);
+        EXPECT_EQ(data.isEmpty(), r.error != 0);
+    }
+    QByteArray data;
+    EXPECT_EQ(LibReadFile(values, 4, data), EFBIG);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(LibReadFile(values, 8, data), 0);
+    EXPECT_EQ(data, QByteArray("[T]\nA=1\n"));
+
+    const struct {
+        const char* what;
+        QStringList args;
+        QString reason;
+    } runs[] = {
+        {"a pipe as the layout", {fifo}, notRegular},
+        {"a link to a pipe as the layout", {link}, notRegular},
+        {"a device as the layout", {QStringLiteral("/dev/zero")}, notRegular},
+        {"a folder as the layout", {dir}, folder},
+        {"a pipe as the values", {layout, QStringLiteral("--values"), fifo}, notRegular},
+        {"a device as the values", {layout, QStringLiteral("--values"), QStringLiteral("/dev/zero")}, notRegular},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        QProcess p;
+        p.start(QStringLiteral(KVD2RENDER_EXE), r.args);
+        // a generous bound, only so that a tool that waits fails the test instead of holding it
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << "kvd2render waits";
+            p.kill();
+            p.waitForFinished(-1);
+            continue;
+        }
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("nie można odczytać pliku ") + r.args.constLast() + QStringLiteral(": ") + r.reason))
+            << err.toStdString();
+    }
 }

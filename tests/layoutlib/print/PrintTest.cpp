@@ -3,6 +3,7 @@
 // device seam writes as PDF files).
 
 #include "PrintTestSupport.h"
+#include "SwappedFolder.h"
 
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Limits.h"
@@ -346,14 +347,81 @@ TEST(FormQelPrintPdf, AnotherUsersLinkInASharedFolderIsNeverFollowed)
 
 namespace {
 
+// Has another user swap his folder for his link at the first open of a name in it, and back at
+// the first write after, when asked.
+struct SwappingLayer : TLibFileLayer {
+    SwappingLayer(TSwappedFolder& Swapped, bool Back) : swapped(Swapped), back(Back) {}
+    int Open(const TLibFileAt& File, int Flags, int Mode) override
+    {
+        if (swapped.Swaps == 0 && QFile::decodeName(File.Path).startsWith(swapped.Folder + QLatin1Char('/')))
+            failed += swapped.Swap() ? 0 : 1;
+        return TLibFileLayer::Open(File, Flags, Mode);
+    }
+    qint64 Write(int Fd, const char* Data, qint64 Size) override
+    {
+        if (back && swapped.Swaps == 1)
+            failed += swapped.Swap() ? 0 : 1;
+        return TLibFileLayer::Write(Fd, Data, Size);
+    }
+    TSwappedFolder& swapped;
+    bool back;
+    int failed = 0;
+};
+
+}  // namespace
+
+// A save of the library holds the path it walked: a folder of it that another user swaps for his
+// link to one of the user's own folders, once the walk has passed it (at the open of the
+// temporary file, and back at its write), changes nothing of where the file goes. The user's
+// folder stays as it was, and the file is in the folder the walk found. His folder lies in the
+// shared folder itself, or in a folder of his own there, where no sticky folder guards the link.
+TEST(FormQelPrintPdf, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
+{
+    const struct {
+        const char* road;
+        bool fresh;  // a new file (LibWriteNewFile), or one replaced
+    } roads[] = {{"replaced", false}, {"new", true}};
+    QStringList leaking;
+    int tried = 0;
+    for (const bool real : {true, false})
+        for (const bool deeper : {false, true})
+            for (const bool back : {false, true})
+                for (const auto& r : roads) {
+                    const std::string name = std::string(r.road) + (deeper ? ", his own folder" : ", the shared folder")
+                                             + (back ? ", swapped back at the write" : "") + (real ? ", a real other user" : "");
+                    SCOPED_TRACE(name);
+                    TSwappedFolder swapped(freshDir(QStringLiteral("swap")), deeper, real);
+                    if (real && !swapped.Ready && ::geteuid() != 0)
+                        continue;  // a real second user needs the superuser
+                    ASSERT_TRUE(swapped.Ready);
+                    const QString file = r.fresh ? swapped.Folder + QStringLiteral("/nowy.pdf") : swapped.File();
+                    auto saved = InstallLibFileLayer(std::make_unique<SwappingLayer>(swapped, back));
+                    const int error = r.fresh ? LibWriteNewFile(file, "PDF", 0600) : LibReplaceFile(file, "PDF", LibUsualMode);
+                    const auto used = InstallLibFileLayer(std::move(saved));
+                    ++tried;
+                    EXPECT_EQ(swapped.Swaps, back ? 2 : 1);
+                    EXPECT_EQ(static_cast<SwappingLayer&>(*used).failed, 0);
+                    const QStringList leaks = swapped.Leaks();
+                    EXPECT_EQ(leaks.join(QLatin1Char('\n')).toStdString(), "");
+                    if (!leaks.isEmpty())
+                        leaking << QString::fromStdString(name) + QStringLiteral(": ") + leaks.join(QStringLiteral("; "));
+                    EXPECT_EQ(error, 0) << LibFileErrorText(error).toStdString();
+                    EXPECT_EQ(TSwappedFolder::Read(swapped.HisFolder() + QLatin1Char('/') + QFileInfo(file).fileName()), QByteArray("PDF"));
+                }
+    EXPECT_EQ(leaking.size(), 0) << leaking.size() << " of " << tried << " saves wrote through his link:\n"
+                                 << leaking.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
 // Makes one kind of file operation fail with Error, for every file.
 struct FailingLayer : TLibFileLayer {
     enum Step { OpenStep, WriteStep, SyncStep } At;
     int Error;
     FailingLayer(Step S, int E) : At(S), Error(E) {}
-    int Open(const QByteArray& Path, int Flags, int Mode) override
+    int Open(const TLibFileAt& File, int Flags, int Mode) override
     {
-        return At == OpenStep ? -Error : TLibFileLayer::Open(Path, Flags, Mode);
+        return At == OpenStep ? -Error : TLibFileLayer::Open(File, Flags, Mode);
     }
     qint64 Write(int Fd, const char* Data, qint64 Size) override
     {

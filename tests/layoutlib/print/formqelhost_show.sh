@@ -45,4 +45,17 @@ printf '[T]\n' >"$work/doubling.values"
 refused=$(pdftotext "$work/doubling.pdf" - | tr '\n' ' ' | grep -o 'Strona układu rysuje więcej niż [0-9]* elementów' | wc -l)
 [ "$refused" = 2 ] || fail "doubling.pdf names the limit on $refused pages, not 2"
 
-echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach; pages past the drawing budget say so"
+# a pipe or a device given for the values, or lying among the layouts, is refused at once with
+# its reason, never waited on (the bound only keeps a host that waits from holding the test)
+mkfifo "$work/values.fifo"
+mkdir "$work/layouts" && mkfifo "$work/layouts/T.KVD2"
+for args in "--values $work/values.fifo" "--values /dev/zero" "--layouts $work/layouts --values $work/doubling.values --pdf $work/fifo.pdf"; do
+  rc=0
+  # shellcheck disable=SC2086
+  timeout 60 "$host" --lib "$lib" $args >/dev/null 2>"$work/err" || rc=$?
+  [ "$rc" != 124 ] || fail "formqelhost $args waits"
+  [ "$rc" = 2 ] || fail "formqelhost $args ends with status $rc, not 2"
+  grep -q 'to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo' "$work/err" || fail "formqelhost $args: $(cat "$work/err")"
+done
+
+echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach; pages past the drawing budget say so; pipes and devices refused"
