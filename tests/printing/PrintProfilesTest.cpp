@@ -502,23 +502,24 @@ TEST_F(PrintProfiles, PickingAPrinterAsksOnlyAboutChangesTheUserMade)
 
 // Closing asks only about what the user changed, not about the sheets the preview laid out
 // on its own as their pending fit asked (shown or printed), the view switched, or a profile
-// picked whose stored text is not what the window writes (another layout, another program's);
-// with the window shown, as the user sees it.
+// picked whose stored text is not what the window writes (printexport's, on a printer of its
+// own); with the window shown, as the user sees it.
 TEST_F(PrintProfiles, ClosingAsksNothingForTheSheetsTheLayoutFitted)
 {
     const auto showSheet = [this](int Number) {
         frame->c_PagesList->setCurrentIndex(frame->c_PagesList->findData(Number));
         frame->c_PagesListClick();
     };
-    // a profile as another road stored it: its name, its printer and a shorter text for Biuro
+    // a profile as printexport stores it, on a printer of its own, with a shorter text than the
+    // window writes (a version before, another layout)
     const auto storedElsewhere = [] {
         TApliParams& p = *ApliParams();
         p.SetSectionScope(QStringLiteral("PrintProfiles\\List"), 1);
         p.SetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("9-1-1"), QStringLiteral("Dwie kopie"));
         p.SetSectionScope(QStringLiteral("PrintProfiles\\9-1-1"), 1);
-        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1"), QStringLiteral("SelectPrinter"), QStringLiteral("Biuro"));
-        p.SetSectionScope(QStringLiteral("PrintProfiles\\9-1-1\\Biuro"), 1);
-        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1\\Biuro"), QStringLiteral("PIT37_18"),
+        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1"), QStringLiteral("SelectPrinter"), QStringLiteral("printexport"));
+        p.SetSectionScope(QStringLiteral("PrintProfiles\\9-1-1\\printexport"), 1);
+        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1\\printexport"), QStringLiteral("PIT37_18"),
                           QStringLiteral("FPP=0,CC=2,O=0,\"P=1,2\""));
     };
     const auto pick = [this](const char* Name) {
@@ -538,7 +539,7 @@ TEST_F(PrintProfiles, ClosingAsksNothingForTheSheetsTheLayoutFitted)
              frame->SetEasyView(true);
          },
          false},
-        {"another road's profile picked", false,
+        {"printexport's profile picked: what it stored, on the printer here", false,
          [&] {
              storedElsewhere();
              frame->SettingMan()->LoadProfileList();
