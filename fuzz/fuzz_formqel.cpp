@@ -4,7 +4,8 @@
 // sheet setup's stored text, 4 hexadecimal UTF-8 texts, 5 a list of sheets to print, 6 the print
 // window's stored texts (profile list, profile data, a per-form setup, a typed pages text and
 // the user's field corrections of a form, separated by line breaks) through a host into its
-// frame, the pages text read and put in order, 7 the printers of the system as the print system
+// frame (the pages the profile data keep for every document read into the list), the pages
+// text read and put in order, 7 the printers of the system as the print system
 // lists them (eleven capability bytes as PrinterBytes.h reads them, then the default printer's
 // name and the names, one a line, up to a zero byte, then the stored profile list) through the
 // frame's profile list, and their page layout's margins. Bad input must end in defaults, never
@@ -97,6 +98,9 @@ void printWindowTexts(const QByteArray& Bytes)
     frame->SetFormuls(&formuls);
     frame->SetProfileData(parts.value(1));
     frame->ProfileData();
+    // the pages the profile data keep for every document shown, read into the list
+    frame->SetFormulDataIndex(-1);
+    frame->PagesToPrint();
     TPagesSetup setup;
     setup.New();
     frame->LoadFormulPrintSetups(setup);

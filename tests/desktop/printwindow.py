@@ -1,8 +1,9 @@
 """The own print window "Wydruk" on a real X server with a window manager, on a screen smaller
 than the window: it opens whole on the screen, its title bar and borders included, and opens
 whole again after it was dragged partly off the screen and closed. Closed untouched it asks
-nothing, nor after the preview laid out another sheet of its own; with a setting changed by a
-click it asks whether to keep it. The program runs from a
+nothing, nor after the preview laid out another sheet of its own, the advanced view shown, or a
+profile printexport stored picked there; with a setting changed by a click it asks whether to
+keep it. The program runs from a
 folder of its own without the layout library, so that "Drukuj" opens its own window. Driven
 only through the X server; the window's place is read from the X server too.
 
@@ -19,7 +20,11 @@ its PDF settings and a stored profile of the queue chosen.
 
 A profile stored by printexport --print --profile before the program starts is offered in the
 list of the layout library's print window ("Drukuj"), one store of print profiles serving both
-roads.
+roads. For a PIT-37 with its PIT/O, with the print server of the walk's own: the question about
+the return's errors closed by its ✕ or by Esc opens no print window; pages and copies typed
+before "Nowy profil drukowania" stay with the new profile, and the profile stored gives them
+back in "Drukuj" opened again, after another profile and after a restart; printexport --profile
+with that profile's name is refused in Polish, printing nothing and leaving the profile as it was.
 
     printwindow.py PROGRAM SHOTS_DIR PRINTEXPORT SET_DATA
 """
@@ -32,6 +37,7 @@ import time
 
 from cupsd import QUEUE, PrintServer
 from desk import Desktop, StepFailed, run_walk
+import byhand
 import walk
 
 WIDTH, HEIGHT = 800, 600
@@ -205,6 +211,32 @@ def main():
         open_print_window(d)
         close_print_window(d, asked=False)
 
+        d.step("\"Zaawansowane >>\", the view with the profiles: closing asks nothing")
+        open_print_window(d)
+        d.click_rect(d.wait_rect("button Zaawansowane >>"))
+        d.wait_rect("widget c_ProfileList", 20)
+        d.shot("advanced")
+        close_print_window(d, asked=False)
+
+        d.step("a profile printexport stored, picked in the advanced view: nothing asked, picking nor closing")
+        open_print_window(d)
+        if d.rect("widget c_ProfileList") is None:  # (the window keeps its view while the program runs)
+            d.click_rect(d.wait_rect("button Zaawansowane >>"))
+        d.click_rect(d.wait_rect("widget c_ProfileList", 20))
+        d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
+        d.click_rect(d.wait_rect("item " + PROFILE, 20))
+        d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
+        if d.state()["modal"] != "-":
+            raise StepFailed("picking the profile asked %s" % d.ask("message"))
+        d.shot("profile-picked")
+        close_print_window(d, asked=False)
+
+    # a profile stored before the program starts, as a batch user does it
+    run = subprocess.run([printexport, data, "--print", os.path.join(d.home, "job.pdf"), "--profile", PROFILE],
+                         env=dict(d.env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+    if run.returncode != 0:
+        print("print window walk: printexport --profile ended with %d: %s" % (run.returncode, run.stderr), file=sys.stderr)
+        return 1
     if run_walk(d, "print window walk", steps):
         return 1
     if library_profile_walk(program, printexport, data, os.path.join(shots, "library-profile")):
@@ -214,28 +246,38 @@ def main():
 
 def library_profile_walk(program, printexport, data, shots):
     """A profile stored by printexport --profile is offered by the layout library's print
-    window of the program started afterwards."""
+    window of the program started afterwards. With the walk's print server, for a PIT-37 with
+    its PIT/O: the ✕ and Esc of the question about the return's errors open no print window;
+    pages and copies typed before "Nowy profil drukowania" stay with the new profile, come back
+    in "Drukuj" opened again, after another profile and after a restart; printexport --profile
+    with the name of that profile is refused and leaves it as it was."""
     shutil.rmtree(shots, ignore_errors=True)
     d = Desktop(program, shots, 1280, 1000)
+    server = PrintServer()
+    if server.available():
+        server.start()
+        d.env["CUPS_SERVER"] = server.socket
+    else:
+        print("library profile walk: no print server of the walk's own (cups-daemon, cups-client): the profile is the"
+              " PDF printer's and its copies are not typed")
     name = "Profil z wiersza poleceń"
-    title = "Drukowanie, tworzenie PDF"
     # before the program starts, as a batch user does it
     run = subprocess.run([printexport, data, "--print", os.path.join(d.home, "job.pdf"), "--profile", name],
                          env=dict(d.env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
     if run.returncode != 0:
         print("library profile walk: printexport --profile ended with %d: %s" % (run.returncode, run.stderr),
               file=sys.stderr)
+        server.stop()
         return 1
 
     def steps(d):
         walk.start(d)
-        walk.new_set(d, "PIT 37")
+        walk.new_set(d, "PIT 37", [PITO])
+        errors_question_closed(d)
 
         d.step("the profile stored by printexport is in the list of the library's print window")
-        ask_library_print(d, title)
-        d.wait(lambda: title in d.state()["modal"], "the print window", 60)
-        wid = int(x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()[-1])
-        d.window_shot(wid, "library-window")
+        open_library_window(d)
+        d.window_shot(library_window(d), "library-window")
         d.click_rect(d.wait_rect("widget c_Printers"))
         d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
         item = d.rect("item " + name)
@@ -247,10 +289,151 @@ def library_profile_walk(program, printexport, data, shots):
             raise StepFailed("the print window's profile list has no PDF profile")
         d.key("Escape")
         d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
-        d.click_rect(d.wait_rect("button Zamknij"))
-        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
 
-    return run_walk(d, "library profile walk", steps)
+        profile_keeps_pages_and_copies(d, printexport, data, server.available())
+
+    try:
+        return run_walk(d, "library profile walk", steps)
+    finally:
+        server.stop()
+
+
+PITO = ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")
+LIBRARY_TITLE = "Drukowanie, tworzenie PDF"
+PROFILE = "Dwie kopie"
+
+
+def library_window(d):
+    return int(x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + LIBRARY_TITLE).split()[-1])
+
+
+def open_library_window(d):
+    ask_library_print(d, LIBRARY_TITLE)
+    d.wait(lambda: LIBRARY_TITLE in d.state()["modal"], "the print window", 60)
+
+
+def close_library_window(d):
+    d.click_rect(d.wait_rect("button Zamknij"))
+    d.wait(lambda: LIBRARY_TITLE not in d.state()["modal"], "the print window to close", 30)
+
+
+def errors_question_closed(d):
+    """The question about the return's errors closed by its ✕ or by Esc goes back to the
+    errors as "Tak" does: no print window follows. "Nie" opens it."""
+    from closing import click_close_box
+    for how in ("its close box", "Esc"):
+        d.step("Plik › Drukuj, the question about the errors closed by %s: no print window" % how)
+        walk.menu(d, "Plik", "Drukuj")
+        d.wait(lambda: d.ask("message").startswith("=UWAGA!"), "the question about the return's errors", 30)
+        if "Aby powrócić i naprawić błędy" not in d.ask("message"):
+            raise StepFailed("the question before the print: %r" % d.ask("message"))
+        question = int(x(d, "xdotool", "getactivewindow").strip())
+        d.window_shot(question, "errors-question")
+        if how == "Esc":
+            d.key("Escape")
+        else:
+            click_close_box(d, question)
+        d.wait(lambda: not d.ask("message").startswith("=UWAGA!"), "the question to close", 20)
+        # the print window would be up before the program answers again: it opens in the same
+        # step as the question's answer
+        modal = d.state()["modal"]
+        if modal != "-":
+            raise StepFailed("closing the question by %s went on to %s" % (how, modal))
+        d.shot("errors-question-closed")
+
+
+def typed(d, widget, text=None):
+    """What the field of the print window holds (typed over with text first, left by Tab)."""
+    d.click_rect(d.wait_rect("widget " + widget))
+    d.wait(lambda: widget in d.state()["focus"], "the focus in " + widget, 20)
+    if text is not None:
+        d.key("ctrl+a")
+        d.type(text)
+        d.key("Tab")
+        d.wait(lambda: widget not in d.state()["focus"], "the focus to leave " + widget, 20)
+        d.click_rect(d.wait_rect("widget " + widget))
+        d.wait(lambda: widget in d.state()["focus"], "the focus in " + widget, 20)
+    return d.ask("text")[1:]
+
+
+def choose_profile(d, profile):
+    d.click_rect(d.wait_rect("widget c_Printers"))
+    d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
+    item = d.rect("item " + profile)
+    d.click_rect(item) if item else d.key("Escape")
+    d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
+    return item is not None
+
+
+def expect_profile(d, what, pages, copies):
+    """The pages and copies the print window shows (copies None: not asked)."""
+    got = (typed(d, "e_Pages"), typed(d, "e_CopiesCount") if copies else None)
+    d.window_shot(library_window(d), what.replace(" ", "-"))
+    walk.expect("%s: the pages and copies" % what, got, (pages, copies))
+
+
+def profile_keeps_pages_and_copies(d, printexport, data, server):
+    copies = "2" if server else None
+    d.step("pages and copies typed, then \"Nowy profil drukowania\": the new profile keeps them")
+    if server:
+        d.wait(lambda: choose_profile(d, QUEUE), "the queue %s chosen in the print window" % QUEUE, 60)
+    typed(d, "e_Pages", "1,2")
+    if server:
+        typed(d, "e_CopiesCount", "2")
+    d.window_shot(library_window(d), "typed")
+    d.click_rect(d.wait_rect("widget b_ProfileMenu"))
+    d.wait(lambda: d.state()["popup"] != "-", "the profile menu to open", 20)
+    d.click_rect(d.wait_rect("menu Nowy profil drukowania"))
+    d.wait(lambda: "Tworzenie nowego profilu drukowania" in d.state()["modal"], "the profile editor", 20)
+    d.click_rect(d.wait_rect("widget e_ProfileName"))
+    d.key("ctrl+a")
+    d.type(PROFILE)
+    d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), "new-profile")
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"].startswith("QDialog;PrintForm;"), "the print window again", 20)
+    expect_profile(d, "the new profile", "1,2", copies)
+
+    d.step("stored with \"Akceptuj\": \"Drukuj\" opened again, another profile and back give them back")
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    close_library_window(d)
+    open_library_window(d)
+    expect_profile(d, "opened again", "1,2", copies)
+    d.wait(lambda: choose_profile(d, "=> Do pliku PDF"), "the PDF profile chosen", 20)
+    walk.expect("the PDF profile's pages", typed(d, "e_Pages"), "1..6")
+    d.wait(lambda: choose_profile(d, PROFILE), "the profile chosen again", 20)
+    expect_profile(d, "chosen again", "1,2", copies)
+    typed(d, "e_Pages", "2")
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    close_library_window(d)
+
+    d.step("Plik › Koniec; printexport --profile with the profile's name is refused; the program again")
+    walk.menu(d, "Plik", "Koniec")
+    d.wait(lambda: d.app.poll() is not None or d.state()["modal"] != "-", "the program to end or ask", 60)
+    if d.app.poll() is None:
+        d.click_rect(d.wait_rect("button Nie"))  # the new set is not kept
+    d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
+    d.procs.remove(d.app)
+    out = os.path.join(d.home, "again.pdf")
+    run = subprocess.run([printexport, data, "--print", out, "--profile", PROFILE],
+                         env=dict(d.env, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True)
+    said = 'Profil ustawień wydruku "%s" już istnieje.' % PROFILE
+    if run.returncode != 1 or said not in run.stderr or os.path.exists(out):
+        raise StepFailed("printexport --profile %r over the profile: status %d, %r, %s" % (
+            PROFILE, run.returncode, run.stderr, "printed" if os.path.exists(out) else "nothing printed"))
+    print("  printexport said: %s" % run.stderr.strip().splitlines()[-1], flush=True)
+    d.start_program()
+    byhand.close_welcome(d)
+    walk.new_set(d, "PIT 37", [PITO])
+    open_library_window(d)
+    expect_profile(d, "after a restart", "2", copies)
+    d.click_rect(d.wait_rect("widget c_Printers"))
+    d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
+    d.shot("profiles-after-printexport")
+    if d.rect("item %s(1)" % PROFILE) is not None:
+        raise StepFailed("printexport stored %s(1)" % PROFILE)
+    d.key("Escape")
+    d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
+    close_library_window(d)
 
 
 def print_server_walk(program, shots):
@@ -439,14 +622,7 @@ def library_window_walk(program, shots):
             return False
         d.wait(open_with_queue, "the print window with the server's printers", 120)
 
-        def choose(profile):
-            d.click_rect(d.wait_rect("widget c_Printers"))
-            d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 10)
-            item = d.rect("item " + profile)
-            d.click_rect(item) if item else d.key("Escape")
-            d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 10)
-            return item is not None
-        d.wait(lambda: choose(QUEUE), "the queue %s in the print window's profiles" % QUEUE, 60)
+        d.wait(lambda: choose_profile(d, QUEUE), "the queue %s in the print window's profiles" % QUEUE, 60)
         ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
         d.window_shot(int(ids[-1]), "library-window-queue-chosen")
 
@@ -490,9 +666,9 @@ def library_window_walk(program, shots):
         d.window_shot(int(ids[-1]), "library-window-settings-server-hangs")
 
         d.step("the PDF profile and the queue's again while that question hangs: the PDF profile stays, said at once")
-        d.wait(lambda: choose("=> Do pliku PDF"), "the PDF profile chosen", 20)
+        d.wait(lambda: choose_profile(d, "=> Do pliku PDF"), "the PDF profile chosen", 20)
         d.wait(lambda: d.ask("label l_PrintersUnread") == "none", "the line to go with the PDF profile", 20)
-        d.wait(lambda: choose(QUEUE), "the queue's profile chosen", 20)
+        d.wait(lambda: choose_profile(d, QUEUE), "the queue's profile chosen", 20)
         d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 20)
         d.window_shot(int(ids[-1]), "library-window-profile-server-hangs")
 

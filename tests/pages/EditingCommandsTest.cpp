@@ -871,10 +871,12 @@ TEST_F(DocCommands, DeletingAndDetachingDocuments)
     click(frame, "menu_DocDelete");
     EXPECT_EQ(frame->TabCount(), 1);
     EXPECT_TRUE(frame->IsModified());
-    // No keeps it
-    ui->answers = {ID::NO};
-    click(frame, "menu_DocDelete");
-    EXPECT_EQ(frame->TabCount(), 1);
+    // No keeps it, and so does the question closed unanswered
+    for (const int answer : {int(ID::NO), int(ID::CANCEL)}) {
+        ui->answers = {answer};
+        click(frame, "menu_DocDelete");
+        EXPECT_EQ(frame->TabCount(), 1) << answer;
+    }
     // the last one goes: no tab bar, nothing to save
     ui->answers = {ID::YES};
     click(frame, "menu_DocDelete");

@@ -165,7 +165,7 @@ TEST_F(Bridge, RefusalsEndTheCommandQuietlyAndBrokenLibrariesSayWhy)
     }
 }
 
-TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
+TEST_F(Bridge, DocumentsWithErrorsWarnAndTakOrTheQuestionClosedGoesBack)
 {
     TOpenedSet opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
     use("fakelib");
@@ -175,7 +175,7 @@ TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
         return D == opened.Documents.front() ? QStringLiteral("W formularzu \"PIT-37\" wykryto błędy.")
                                               : QStringLiteral("W formularzu \"PIT/O\" wykryto błędy.");
     };
-    ui->answers = {ID::YES, ID::NO};
+    ui->answers = {ID::YES, ID::CANCEL, ID::NO};
     EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].text.toStdString(), QStringLiteral("UWAGA!\n\n- W formularzu \"PIT-37\" wykryto błędy,\n"
@@ -183,6 +183,10 @@ TEST_F(Bridge, DocumentsWithErrorsWarnAndTakGoesBack)
                                                               "Aby powrócić i naprawić błędy, naciśnij \"Tak\".")
                                                    .toStdString());
     EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
+    EXPECT_FALSE(log().contains(QStringLiteral("show modal")));
+    // the question closed unanswered (Escape, its close box) goes back as "Tak" does
+    EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::NothingDone);
+    EXPECT_EQ(ui->shown.size(), 2u);
     EXPECT_FALSE(log().contains(QStringLiteral("show modal")));
     // "Nie" prints
     EXPECT_EQ(ShowLibraryPrintWindow(frame, TLibraryPrintAction::Print), TLibraryPrintResult::Shown);

@@ -501,13 +501,30 @@ TEST_F(PrintProfiles, PickingAPrinterAsksOnlyAboutChangesTheUserMade)
 }
 
 // Closing asks only about what the user changed, not about the sheets the preview laid out
-// on its own as their pending fit asked (shown or printed); with the window shown, as the
-// user sees it.
+// on its own as their pending fit asked (shown or printed), the view switched, or a profile
+// picked whose stored text is not what the window writes (printexport's, on a printer of its
+// own); with the window shown, as the user sees it.
 TEST_F(PrintProfiles, ClosingAsksNothingForTheSheetsTheLayoutFitted)
 {
     const auto showSheet = [this](int Number) {
         frame->c_PagesList->setCurrentIndex(frame->c_PagesList->findData(Number));
         frame->c_PagesListClick();
+    };
+    // a profile as printexport stores it, on a printer of its own, with a shorter text than the
+    // window writes (a version before, another layout)
+    const auto storedElsewhere = [] {
+        TApliParams& p = *ApliParams();
+        p.SetSectionScope(QStringLiteral("PrintProfiles\\List"), 1);
+        p.SetSectionValue(QStringLiteral("PrintProfiles\\List"), QStringLiteral("9-1-1"), QStringLiteral("Dwie kopie"));
+        p.SetSectionScope(QStringLiteral("PrintProfiles\\9-1-1"), 1);
+        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1"), QStringLiteral("SelectPrinter"), QStringLiteral("printexport"));
+        p.SetSectionScope(QStringLiteral("PrintProfiles\\9-1-1\\printexport"), 1);
+        p.SetSectionValue(QStringLiteral("PrintProfiles\\9-1-1\\printexport"), QStringLiteral("PIT37_18"),
+                          QStringLiteral("FPP=0,CC=2,O=0,\"P=1,2\""));
+    };
+    const auto pick = [this](const char* Name) {
+        frame->SetEasyView(false);
+        frame->c_ProfileListClick(frame->c_ProfileList->findText(QString::fromUtf8(Name)));
     };
     const struct {
         const char* Case;
@@ -515,6 +532,29 @@ TEST_F(PrintProfiles, ClosingAsksNothingForTheSheetsTheLayoutFitted)
         std::function<void()> Do;
         bool Asked;
     } cases[] = {
+        {"the advanced view shown", false, [this] { frame->SetEasyView(false); }, false},
+        {"the advanced view shown and the simplified again", false,
+         [this] {
+             frame->SetEasyView(false);
+             frame->SetEasyView(true);
+         },
+         false},
+        {"printexport's profile picked: what it stored, on the printer here", false,
+         [&] {
+             storedElsewhere();
+             frame->SettingMan()->LoadProfileList();
+             frame->FillProfileList();
+             pick("Dwie kopie");
+             EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("1,2"));
+             EXPECT_EQ(frame->Copies(), 2);
+         },
+         false},
+        {"the advanced view shown, then the pages changed", false,
+         [this] {
+             frame->SetEasyView(false);
+             pages(QStringLiteral("[1,2]"));
+         },
+         true},
         {"sheet 2 shown", false, [&] { showSheet(2); }, false},
         {"od strony 2 and back", false, [this] { frame->e_Page2->setValue(2); frame->e_Page2->setValue(1); }, false},
         {"printed", false, [this] { frame->b_PrintClick(); }, false},

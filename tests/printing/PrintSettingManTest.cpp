@@ -165,12 +165,24 @@ TEST_F(PrintSettingManTest, UniqueNamesAndAPrinterNoLongerThere)
     names.sort();
     EXPECT_EQ(names, (QStringList{"Domowy", "Domowy(1)", "Domowy(2)", "domowy"}));
 
-    // the profile's printer was removed: the current printer takes its place
+    // the profile's printer was removed: the current printer takes its place, with the settings
+    // the profile keeps for the printer it was saved with, as long as it keeps none of its own
     host.installed.clear();
     host.current = QStringLiteral("Nowa");
+    host.applied.clear();
     man.FormSymbol = QStringLiteral("PIT37_18");
     EXPECT_TRUE(man.LoadProfile());
     EXPECT_EQ(man.PrinterName, QStringLiteral("Nowa"));
+    EXPECT_EQ(host.applied, QStringList{SettingsCommaText(host.lines)});
+    host.lines[3] = QStringLiteral("P=2");
+    man.WriteProfile();
+    TPrintSettingMan again(host, *params);
+    again.ProfileId = man.ProfileId;
+    again.FormSymbol = QStringLiteral("PIT37_18");
+    host.applied.clear();
+    EXPECT_TRUE(again.LoadProfile());
+    EXPECT_EQ(host.applied.value(0), SettingsCommaText(host.lines));
+    EXPECT_TRUE(host.applied.value(0).contains(QStringLiteral("P=2")));
     // and with no printer at all the simplified view opens
     TPrintSettingMan none(host, *params);
     host.current.clear();

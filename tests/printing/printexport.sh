@@ -4,7 +4,8 @@
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
 #     still prints; "1..3" prints pages 1 to 3, a range too long is refused in Polish.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
-#     saying what each --what means, a profile stored by --profile applying to no later print, an output that names the files written and an error output
+#     saying what each --what means, a profile stored by --profile applying to no later print, a name
+#     taken refused with nothing printed, an output that names the files written and an error output
 #     that holds errors only; the return first (the PDF, --what 0, --print) whatever its ID.
 #   printexport.sh PRINTEXPORT failures SET: a print to a file cut by the file size limit or a
 #     full disk (as root), a print and metafiles made with a full temporary folder, a profile whose settings store cannot be written and a PDF refused at
@@ -76,6 +77,16 @@ set)
   [ "$(pages "$work/one.pdf")" = 1 ] || fail "--pages 1 --profile printed $(pages "$work/one.pdf") pages"
   grep -q '=Jedna' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the profile was not stored"
   ! grep -q '^Select=' "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" || fail "the stored profile became the window's choice"
+  # a name taken is refused before anything is printed, and the profile of that name stays as it was
+  cp "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" "$work/store-before"
+  "$tool" "$set" --print "$work/again.pdf" --pages 2 --profile Jedna >"$work/stdout" 2>"$work/stderr"
+  rc=$?
+  [ "$rc" = 1 ] || fail "--profile over a name taken: status $rc, not 1"
+  grep -qF 'Profil ustawień wydruku "Jedna" już istnieje. Podaj inną nazwę albo usuń ten profil w oknie wydruku. Nic nie wydrukowano.' \
+    "$work/stderr" || fail "--profile over a name taken: not said: $(cat "$work/stderr")"
+  [ ! -e "$work/again.pdf" ] || fail "--profile over a name taken printed"
+  cmp -s "$work/store-before" "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini" ||
+    fail "--profile over a name taken changed the store: $(diff "$work/store-before" "$work/etc-xdg/QELTV/HKEY_LOCAL_MACHINE.ini")"
   "$tool" "$set" --print "$work/after.pdf" >/dev/null 2>&1 || fail "--print after a stored profile: status $?"
   [ "$(pages "$work/after.pdf")" = "$(pages "$work/job.pdf")" ] ||
     fail "after a stored profile --print printed $(pages "$work/after.pdf") pages, not $(pages "$work/job.pdf")"

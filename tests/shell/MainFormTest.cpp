@@ -32,6 +32,9 @@
 #include <QTextLayout>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
@@ -448,6 +451,41 @@ TEST(StartUpTexts, QtsFileDialogDatesAndSizesArePolish)
         EXPECT_GE(dialog.width(), 780);
     }
     QLocale::setDefault(before);
+}
+
+// A question answered by its buttons gives that answer; closed unanswered (Escape, its close
+// box) a Yes/No question answers neither, as a Yes/No/Cancel question answers Cancel: Qt alone
+// would take "Nie" for it, and a caller that goes on after "Nie" would go on.
+TEST(MessageBoxAnswers, AQuestionClosedUnansweredAnswersNeitherYesNorNo)
+{
+    const struct {
+        const char* Case;
+        int Flags;
+        std::function<void(QMessageBox&)> Leave;
+        int Answer;
+    } cases[] = {
+        {"Tak", MB::YESNO, [](QMessageBox& B) { B.button(QMessageBox::Yes)->click(); }, ID::YES},
+        {"Nie", MB::YESNO, [](QMessageBox& B) { B.button(QMessageBox::No)->click(); }, ID::NO},
+        {"Escape", MB::YESNO, [](QMessageBox& B) { QTest::keyClick(&B, Qt::Key_Escape); }, ID::CANCEL},
+        {"the close box", MB::YESNO | MB::DEFBUTTON2, [](QMessageBox& B) { B.close(); }, ID::CANCEL},
+        {"Yes/No/Cancel, the close box", MB::YESNOCANCEL, [](QMessageBox& B) { B.close(); }, ID::CANCEL},
+        {"OK, Escape", MB::OK, [](QMessageBox& B) { QTest::keyClick(&B, Qt::Key_Escape); }, ID::OK},
+    };
+    TWidgetUserInterface ui;
+    for (const auto& c : cases) {
+        // the box is left as the case says once it is up
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                c.Leave(*box);
+            }
+        });
+        poll.start();
+        EXPECT_EQ(ui.MessageBox(QStringLiteral("Czy drukować?"), QStringLiteral("UWAGA!"), c.Flags | MB::ICONWARNING), c.Answer)
+            << c.Case;
+    }
 }
 
 // A question wrapped in its message box never leaves its "?" alone on the last line, at any

@@ -16,7 +16,8 @@
 // for further jobs), with the page-selection text, orientation and range of sheets given and
 // every prompt answered OK (a range of the page text that does not read is an error). No stored
 // print profile applies to it; --profile stores the settings printed as a new profile NAME,
-// which both print windows offer but do not choose. Prints the files
+// which both print windows offer but do not choose (a NAME another profile has already is
+// refused, nothing printed). Prints the files
 // written; a failure gives a Polish message and status 1, arguments it cannot take (an
 // option it does not know among them) status 2.
 
@@ -77,6 +78,16 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
     // one it stores (--profile) does not become the window's choice
     if (frame->SettingMan())
         frame->SettingMan()->FollowSelection = false;
+    // a name the profile cannot have is said before anything is printed: a new profile never
+    // takes another name than the one given, nor another profile's
+    if (!O.Profile.isEmpty() && frame->SettingMan()) {
+        if (!frame->SettingMan()->NameStorable(O.Profile))
+            throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać. Nic nie wydrukowano."));
+        if (frame->SettingMan()->UniqueProfileName(O.Profile) != O.Profile)
+            throw EQelError(QStringLiteral("Profil ustawień wydruku \"%1\" już istnieje. Podaj inną nazwę albo usuń ten profil "
+                                           "w oknie wydruku. Nic nie wydrukowano.")
+                                .arg(O.Profile));
+    }
     window.SetFormulData(Document);
     if (O.Landscape)
         frame->SetOrientation(1);
@@ -92,8 +103,6 @@ QStringList printOwn(TFormulData* Document, const TOptions& O, const QString& Ou
         frame->SetLastLogPage(O.To);
     frame->Run().StartPrint();
     if (!O.Profile.isEmpty()) {
-        if (frame->SettingMan() && !frame->SettingMan()->NameStorable(O.Profile))
-            throw EQelError(QStringLiteral("Nazwa profilu zawiera znaki, których nie można zapisać."));
         // why the store could not be written was said as the window says it
         if (!frame->NewProfile(O.Profile))
             throw EQelError(QStringLiteral("Profilu ustawień wydruku \"%1\" nie zapisano.").arg(O.Profile));

@@ -76,6 +76,13 @@ int TWidgetUserInterface::MessageBox(const QString& text, const QString& caption
         box.addButton(b.button);
     const size_t def = std::min<size_t>(size_t((flags & MB::DefMask) >> 8), buttons.size() - 1);
     box.setDefaultButton(buttons[def].button);
+    // Qt takes "Nie" for a Yes/No box closed by Escape or its close box: a question closed
+    // unanswered answers neither (below), and its caller decides what that means
+    if ((flags & MB::TypeMask) == MB::YESNO) {
+        QAbstractButton* closed = box.addButton(QMessageBox::Cancel);
+        closed->hide();
+        box.setEscapeButton(closed);
+    }
     {
         TFocusKeeper focus;
         ReleaseInputGrabs();

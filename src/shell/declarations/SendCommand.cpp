@@ -96,10 +96,11 @@ void PrepareSend(TForm_PITWindow* Window)
     }
     if (toSend.empty())
         return;
+    // only "Nie" sends: the question closed unanswered goes back to the errors as "Tak" does
     if (!errors.isEmpty() &&
         ShowMessageBox(QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
                            .arg(JoinErrorMessages(errors)),
-                       QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) == ID::YES)
+                       QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) != ID::NO)
         return;
     const auto save = [frame] { frame->menu_SaveClick(); };
     if (frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString().isEmpty()) {

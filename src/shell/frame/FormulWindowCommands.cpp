@@ -361,7 +361,7 @@ void TFrame_FormulWindow::menu_DisconnectSubFormClick()
         if (CurrentData->GetMainData(i)->IsPrintedInSet(true) &&
             ShowMessageBox(QStringLiteral("Niektóre dokumenty w zestawie zostały już wydrukowane.\n\nCzy odłączyć ten "
                                           "załącznik co może zmienić ich zawartość?"),
-                           kWarning, MB::YESNO | MB::ICONQUESTION) == ID::NO)
+                           kWarning, MB::YESNO | MB::ICONQUESTION) != ID::YES)
             return;
     CurrentData->SetPrintedInSet(true, false);
     m_calcManager->DisconnectSubForm(CurrentData, nullptr);
@@ -379,7 +379,7 @@ void TFrame_FormulWindow::menu_DocDeleteClick()
         return;
     }
     if (ShowMessageBox(QStringLiteral("Czy usunąć ten dokument bez zapisania jego danych?"), kWarning,
-                       MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) == ID::NO)
+                       MB::YESNO | MB::ICONQUESTION | MB::DEFBUTTON2) != ID::YES)
         return;
     CloseDocument(CurrentData, true);
     SetModified(true);

@@ -543,16 +543,22 @@ TEST(FormQelFrameProfiles, UserProfilesAreMadeStoredAndSortedWithTheirOwnSetting
                       .arg(idB));
         d.child<QCheckBox>("c_OddFirst")->click();
         d.child<QPushButton>("b_Apply")->click();
-        // a second one, "Adres", keeps settings of its own
+        // a second one, "Adres", starts from the settings shown and keeps its own from then on
         answers.name = QStringLiteral("Adres");
         d.frame.NewProfile();
         idA = d.frame.ProfileID();
+        EXPECT_TRUE(d.frame.OddFirstPrint);
+        d.child<QCheckBox>("c_OddFirst")->click();
+        d.child<QPushButton>("b_Apply")->click();
         EXPECT_FALSE(d.frame.OddFirstPrint);
         auto* list = d.child<QComboBox>("c_Printers");
         EXPECT_EQ(list->currentText(), QStringLiteral("Adres"));
         list->activated(list->findText(QStringLiteral("Wydruk na oryginałach")));
         EXPECT_EQ(d.frame.ProfileID(), idB);
         EXPECT_TRUE(d.frame.OddFirstPrint);
+        list->activated(list->findText(QStringLiteral("Adres")));
+        EXPECT_FALSE(d.frame.OddFirstPrint);
+        list->activated(list->findText(QStringLiteral("Wydruk na oryginałach")));
         // renamed through the editor: the same identifier
         answers.name = QStringLiteral("Na oryginałach");
         d.frame.EditProfile();
@@ -569,6 +575,81 @@ TEST(FormQelFrameProfiles, UserProfilesAreMadeStoredAndSortedWithTheirOwnSetting
     EXPECT_EQ(d.frame.ProfileID(), idB);
     EXPECT_TRUE(d.frame.OddFirstPrint);
     EXPECT_EQ(d.child<QComboBox>("c_Printers")->currentText(), QStringLiteral("Na oryginałach"));
+}
+
+namespace {
+
+// The two documents in a window whose host is Host, as the program opens it.
+struct HostedDocs : TwoDocs {
+    explicit HostedDocs(FakeHost& Host)
+    {
+        Host.attach(frame);
+        frame.SetFormuls(&formuls);
+    }
+};
+
+}  // namespace
+
+TEST(FormQelFrameProfiles, APageListTypedIsKeptByTheProfileAndANewProfileStartsFromIt)
+{
+    Scripted s;
+    FakeHost host;
+    ProfileEditorAnswers answers;
+    QString id;
+    {
+        HostedDocs d(host);
+        ASSERT_EQ(d.frame.FormulDataIndex(), -1);  // every document shown
+        // typed, not yet taken (the field still has the focus), then a new profile made
+        d.child<QCheckBox>("c_DocsSeparate")->click();  // on by default: now off
+        auto* pages = d.child<QLineEdit>("e_Pages");
+        pages->setFocus();
+        pages->clear();
+        QTest::keyClicks(pages, QStringLiteral("1,2"));
+        answers.name = QStringLiteral("Dwie strony");
+        answers.printer = 0;
+        d.frame.NewProfile();
+        d.child<QCheckBox>("c_DocsSeparate")->setFocus();  // where the editor's "Akceptuj" leaves it
+        id = d.frame.ProfileID();
+        ASSERT_NE(id, QStringLiteral("WPPDFPrinter"));
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 2"));
+        EXPECT_EQ(pages->text(), QStringLiteral("1,2"));
+        EXPECT_FALSE(d.frame.FormulsSeparate);
+        // stored with it at once: the PDF profile has its own, the new one gives them back
+        auto* list = d.child<QComboBox>("c_Printers");
+        list->activated(0);
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 2 3 4"));
+        EXPECT_TRUE(d.frame.FormulsSeparate);
+        list->activated(list->findText(QStringLiteral("Dwie strony")));
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 2"));
+        EXPECT_FALSE(d.frame.FormulsSeparate);
+        // another list typed and taken with "Akceptuj"; a document's tab has its own pages
+        d.typePages(QStringLiteral("4,s,2"));
+        d.child<QPushButton>("b_Apply")->click();
+        d.frame.SetFormulDataIndex(0);
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 2 3"));
+        d.frame.SetFormulDataIndex(-1);
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("4 s2"));
+    }
+    // a new window gives back the pages stored, in their order and with their stops
+    {
+        HostedDocs d(host);
+        EXPECT_EQ(d.frame.ProfileID(), id);
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("4 s2"));
+        EXPECT_EQ(d.child<QLineEdit>("e_Pages")->text(), QStringLiteral("4,s,2"));
+        // an order box drops the typed list, as on a document's tab
+        d.child<QCheckBox>("c_OddFirst")->click();
+        EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 3 s2 4"));
+        d.child<QPushButton>("b_Apply")->click();
+    }
+    HostedDocs d(host);
+    EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 3 s2 4"));
+    // a stored list that no longer reads gives the documents' pages
+    QString data = host.text(QStringLiteral("0:") + id);
+    data.replace(QStringLiteral("OF=1"), QStringLiteral("OF=0"));
+    host.store[QStringLiteral("0:") + id] = StrToHexUTF8(data + QStringLiteral("\r\nPTP=1..2000000000"));
+    HostedDocs again(host);
+    EXPECT_EQ(Shape(again.frame.PagesToPrint()), QStringLiteral("1 2 3 4"));
+    EXPECT_TRUE(s.shown.isEmpty()) << s.shown.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(FormQelFrameProfiles, DeletingAProfileKeepsTheCurrentOneByItsIdentifier)

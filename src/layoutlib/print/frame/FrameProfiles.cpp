@@ -124,6 +124,9 @@ void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
         FLoadedSetups.clear();
         UsePrinterOf(profile);
         LoadProfileData();
+        // a list built for the printer set up above was built from the profile left
+        FPagesToPrint.clear();
+        ClearWorking();
         ArrangeOrderPages(false);
         RefillVisiblePages();
     } catch (const EPrintServerSilent&) {
@@ -299,6 +302,8 @@ TKVD2VCLProfileEditorForm* TKVD2VCLCustomPrinterFrame::CreateProfileEditor()
 
 void TKVD2VCLCustomPrinterFrame::NewProfile()
 {
+    // pages typed and not yet taken are part of what the new profile starts from
+    CommitPagesEdit();
     const TRProfileInfo* current = GetProfileInfo(FProfileIndex);
     std::unique_ptr<TKVD2VCLProfileEditorForm> editor(CreateProfileEditor());
     editor->setWindowTitle(QStringLiteral("Tworzenie nowego profilu drukowania"));
@@ -331,10 +336,39 @@ void TKVD2VCLCustomPrinterFrame::NewProfile()
     p.PrinterClass = basic->PrinterClass;
     FProfileList.push_back(p);
     FillPrinterList();
-    SetProfileIndex(int(FProfileList.size()) - 1);
+    TakeOverSettings(int(FProfileList.size()) - 1);
     SaveProfileData();
+    SaveFormulPrintSetups(true);
     UpdatePrinters();
     UpdateFrame();
+}
+
+void TKVD2VCLCustomPrinterFrame::TakeOverSettings(int Index)
+{
+    // nothing is stored under the new identifier: the options, the pages typed, the copies and
+    // the sheets' setups shown stay as they are, on the new profile's printer
+    const int copies = C->e_CopiesCount->value();
+    const bool collate = C->c_Collate->isChecked();
+    FProfileIndex = Index;
+    const TRProfileInfo profile = FProfileList[size_t(Index)];
+    FLastLoadProfileID = profile.ID;
+    for (int d = 0; FFormuls && d < FFormuls->FormulDataCount(); ++d)
+        if (TKVD2FormulData* doc = FFormuls->FormulData(d))
+            for (const QString& mode : {QStringLiteral("#"), QStringLiteral("#DM#")})
+                FLoadedSetups.insert(profile.ID + mode + doc->FormulDefSymbol);
+    SayPrintServerSilent(QString());
+    try {
+        UsePrinterOf(profile);
+    } catch (const EPrintServerSilent& e) {
+        SayPrintServerSilent(e.Text());
+    } catch (const std::exception& e) {
+        ShowLibMessageBox(QString::fromStdString(e.what()), QStringLiteral("Błąd !"), MB_ICONHAND);
+    }
+    C->e_CopiesCount->setValue(copies);
+    C->c_Collate->setChecked(collate);
+    ClearWorking();
+    SelectProfileItem();
+    RepaintViewer(true);
 }
 
 void TKVD2VCLCustomPrinterFrame::EditProfile()

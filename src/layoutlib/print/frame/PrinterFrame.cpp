@@ -293,6 +293,8 @@ void TKVD2VCLCustomPrinterFrame::SetFormuls(TKVD2VCLFormuls* F)
     ClearWorking();
     FDefPagesText[0].clear();
     FDefPagesText[1].clear();
+    FAllPagesText[0].clear();
+    FAllPagesText[1].clear();
     FLoadedSetups.clear();
     try {
         LoadUserFieldsCorrect();
@@ -461,6 +463,11 @@ QString& TKVD2VCLCustomPrinterFrame::DefPagesText(TKVD2FormulDefinition* Def)
     return FDefPagesText[FDualPagesMode ? 1 : 0][Def];
 }
 
+QString* TKVD2VCLCustomPrinterFrame::TypedPagesText(TKVD2FormulDefinition* Def)
+{
+    return Def ? &DefPagesText(Def) : FFormulDataIndex < 0 ? &AllPagesText() : nullptr;
+}
+
 TPagesToPrint TKVD2VCLCustomPrinterFrame::MakePagesToPrint(int AFormulDataIndex, bool UseUserPages)
 {
     TPagesToPrint list;
@@ -479,6 +486,14 @@ TPagesToPrint TKVD2VCLCustomPrinterFrame::MakePagesToPrint(int AFormulDataIndex,
         }
     };
     if (AFormulDataIndex < 0) {
+        // pages typed with every document shown: none of them a padding sheet
+        if (UseUserPages && !AllPagesText().trimmed().isEmpty()) {
+            try {
+                return ParsePagesToPrint(AllPagesText(), 0, false);
+            } catch (const std::exception&) {
+                AllPagesText().clear();
+            }
+        }
         for (int d = 0; d < FFormuls->FormulDataCount(); ++d)
             if (TKVD2FormulData* doc = FFormuls->FormulData(d); doc && doc->FormulDefinition())
                 append(doc->FormulDefinition());
@@ -527,12 +542,14 @@ void TKVD2VCLCustomPrinterFrame::ArrangeOrderPages(bool Always)
 {
     TKVD2FormulData* doc = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
     TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
-    if (!Always && def && !DefPagesText(def).trimmed().isEmpty()) {
+    // the pages typed for the document shown, or for every document: their order stays
+    QString* typed = TypedPagesText(def);
+    if (!Always && typed && !typed->trimmed().isEmpty()) {
         RefillVisiblePages();
         return;
     }
-    if (def)
-        DefPagesText(def).clear();
+    if (typed)
+        typed->clear();
     const TPagesToPrint list = PagesToPrint();
     SetPagesToPrint(ArrangePages(
         list,
@@ -669,14 +686,15 @@ void TKVD2VCLCustomPrinterFrame::ApplyPagesText()
     EvenInReverseOrderPrint = false;
     IsUpdateFrame = true;
     ClearWorking();
+    QString* typed = TypedPagesText(def);
     if (!text.trimmed().isEmpty()) {
         SetPagesToPrint(parsed);
-        if (def)
-            DefPagesText(def) = PagesToPrintText(FPagesToPrint);
+        if (typed)
+            *typed = PagesToPrintText(FPagesToPrint);
     } else {
         FPagesToPrint.clear();
-        if (def)
-            DefPagesText(def).clear();
+        if (typed)
+            typed->clear();
     }
     IsUpdateFrame = false;
     if (!C->e_Pages->hasFocus())
@@ -1035,6 +1053,11 @@ QByteArray TKVD2VCLCustomPrinterFrame::ProfileData()
                                 flag(C->cb_Layers->item(i)->checkState() == Qt::Checked));
         lines << QStringLiteral("LS=") + layers.join(QLatin1Char(','));
     }
+    // the pages typed with every document shown, of each mode
+    if (!FAllPagesText[0].isEmpty())
+        lines << QStringLiteral("PTP=") + FAllPagesText[0];
+    if (!FAllPagesText[1].isEmpty())
+        lines << QStringLiteral("PTPDM=") + FAllPagesText[1];
     return StrToHexUTF8(lines.join(QLatin1String("\r\n"))) + ',' + printer->PrinterData();
 }
 
@@ -1050,6 +1073,9 @@ void TKVD2VCLCustomPrinterFrame::SetProfileData(const QByteArray& Data)
         return v.contains(k) ? v.value(k) == QLatin1String("1") : Default;
     };
     IsUpdateFrame = true;
+    // (before the controls below: a list built meanwhile is built from these)
+    FAllPagesText[0] = v.value(QStringLiteral("PTP"));
+    FAllPagesText[1] = v.value(QStringLiteral("PTPDM"));
     FDualPagesMode = on("DM", false);
     FViewer->DualPagesMode = FDualPagesMode;
     OddFirstPrint = on("OF", false);
@@ -1139,12 +1165,12 @@ void TKVD2VCLCustomPrinterFrame::LoadFormulPrintSetups(TPagesSetup& Setup)
     }
 }
 
-void TKVD2VCLCustomPrinterFrame::SaveFormulPrintSetups()
+void TKVD2VCLCustomPrinterFrame::SaveFormulPrintSetups(bool Whole)
 {
     if (!FFormuls || !OnDataTransfer)
         return;
     TPagesSetup& basic = BasicPagesSetup();
-    TKVD2FormulData* shown = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
+    TKVD2FormulData* shown = FFormulDataIndex >= 0 && !Whole ? ShownDocument() : nullptr;
     QSet<QString> done;
     for (int d = 0; d < FFormuls->FormulDataCount(); ++d) {
         TKVD2FormulData* doc = FFormuls->FormulData(d);
@@ -1155,7 +1181,7 @@ void TKVD2VCLCustomPrinterFrame::SaveFormulPrintSetups()
         if (done.contains(id))
             continue;
         QStringList lines;
-        bool modified = doc == shown || !DefPagesText(def).isEmpty();
+        bool modified = Whole || doc == shown || !DefPagesText(def).isEmpty();
         int n = 0;
         for (int i = 0; i < basic.Count() && n < SheetCount(def); ++i) {
             if (basic.DataID(i) != doc->DocID())

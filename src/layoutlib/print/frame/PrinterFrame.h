@@ -149,10 +149,11 @@ public:
     QByteArray ProfileData();
     void SetProfileData(const QByteArray& Data);
     // Through the host: the current profile's data with the profile list, and the per-form
-    // page setups of the documents (only the shown one when one is shown).
+    // page setups of the documents (only the shown one when one is shown; every document's
+    // with Whole, as a new profile takes them all).
     void SaveProfileData();
     void LoadProfileData();
-    void SaveFormulPrintSetups();
+    void SaveFormulPrintSetups(bool Whole = false);
     void LoadFormulPrintSetups(TPagesSetup& Setup);
     // Stores everything the window keeps ("Akceptuj", before printing).
     void StoreSettings();
@@ -225,6 +226,8 @@ private:
     std::function<void()> Posted(std::function<void(TKVD2VCLCustomPrinterFrame*)> Command);
     // The viewer's printer object of the profile's class, set to the profile's printer.
     void UsePrinterOf(const TRProfileInfo& Profile);
+    // Makes the new profile at Index current with the settings shown.
+    void TakeOverSettings(int Index);
     void FillCorrectionDeleteMenu(QMenu* Menu);
     void FillCorrectionTabsMenu(QMenu* Menu, bool Popup);
     void UpdateCorrectionMenus();
@@ -241,6 +244,11 @@ private:
     bool SheetIsPadding(TKVD2FormulDefinition* Def, int Sheet) const;
     TKVD2FormulData* ShownDocument() const;
     QString& DefPagesText(TKVD2FormulDefinition* Def);
+    // The pages typed with every document shown, of the current mode (kept with the profile).
+    QString& AllPagesText() { return FAllPagesText[FDualPagesMode ? 1 : 0]; }
+    // The pages typed for what is shown: the document's of Def, else every document's when
+    // every document is shown; nullptr for a document without a definition.
+    QString* TypedPagesText(TKVD2FormulDefinition* Def);
     void ChangeVisible(int Step);
     // Runs a command: a failure of the printer, the print document or the host becomes a
     // Polish message; the buttons come back and the busy cursor ends in every case.
@@ -265,6 +273,7 @@ private:
     TRPagesToPrint FPageVisible;
     TPagesSetup FNewPagesSetup;
     QHash<TKVD2FormulDefinition*, QString> FDefPagesText[2];
+    QString FAllPagesText[2];
     std::vector<TRProfileInfo> FProfileList;
     std::unique_ptr<TKVD2FieldsCorrectList> FLoadedUserFieldsCorrectList;
     bool MialBycWyborKorekty = false;

@@ -303,12 +303,12 @@ void passForm(ISetForms_ver1_0* Set, const TPrintFormTexts& Form)
     }
 }
 
-// "Tak" goes back to the errors.
+// "Tak" goes back to the errors, and so does the question closed unanswered: only "Nie" prints.
 bool goBackToErrors(const QStringList& Errors)
 {
     const QString message = QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
                                 .arg(JoinErrorMessages(Errors));
-    return ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) == ID::YES;
+    return ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) != ID::NO;
 }
 
 void prepare(const TLibraryPrintFrame& Frame)

@@ -274,12 +274,16 @@ void TFrame_FormulPrint::SetEasyView(bool V)
 {
     if (V == m_easyView)
         return;
+    // the view alone changes no print setting: settings unchanged before stay unchanged
+    const bool unchanged = !m_loading && m_settingMan && !m_settingMan->SettingsChanged();
     m_easyView = V;
     SyncEasyPanel(true);
     EasyPanel->setVisible(V);
     ControlBar->setVisible(!V);
     if (QAction* easy = Item(QStringLiteral("m_Easy")))
         easy->setChecked(V);
+    if (unchanged)
+        MarkSettingsSaved(false);
 }
 
 namespace {

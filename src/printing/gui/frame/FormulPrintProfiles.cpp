@@ -278,6 +278,10 @@ void TFrame_FormulPrint::ApplyStoredSettings()
         ApplyStoredDevMode();
     }
     m_loading = wasLoading;
+    // what the profile gave (or, with nothing read, what is shown) is what changes are told
+    // against: a stored text of another layout or printer, or a printer that takes its stored
+    // settings only in part, is no change of the user's
+    MarkSettingsSaved(false);
     SelectCurrentProfile();
 }
 

@@ -131,8 +131,9 @@ bool TPrintSettingMan::LoadProfile()
         ProfileId = scopedValue(kRoot, QStringLiteral("Select"));
     m_profileName = ProfileId.isEmpty() ? QString() : scopedValue(kList, ProfileId);
     if (!ProfileId.isEmpty()) {
+        const QString saved = scopedValue(ProfileSection(), QStringLiteral("SelectPrinter"));
         if (PrinterName.isEmpty())
-            PrinterName = scopedValue(ProfileSection(), QStringLiteral("SelectPrinter"));
+            PrinterName = saved;
         if (!PrinterName.isEmpty() && !m_host.PrinterInstalled(PrinterName)) {
             const QString current = m_host.CurrentPrinterName();
             if (!current.isEmpty())
@@ -141,8 +142,12 @@ bool TPrintSettingMan::LoadProfile()
                 PrinterName.clear();
         }
         if (!PrinterName.isEmpty()) {
-            QStringList lines = SettingsCommaLines(scopedValue(PrinterSection(), FormSymbol));
-            ReadSettings(lines);
+            QString text = scopedValue(PrinterSection(), FormSymbol);
+            // the printer the profile was saved with is not here (printexport's own, another
+            // machine's): what the profile keeps for it, as long as it keeps nothing for this one
+            if (text.isEmpty() && !saved.isEmpty() && saved != PrinterName && !m_host.PrinterInstalled(saved))
+                text = scopedValue(ProfileSection() + QLatin1Char('\\') + PrinterKey(saved), FormSymbol);
+            ReadSettings(SettingsCommaLines(text));
             LoadDevModeHex();
             return true;
         }
