@@ -11,7 +11,7 @@
 # at all); NewWindow fails with the line, but for an unreadable value, which the window shows
 # in its field as typed (each dbus-send is a peer of its own, which the windows it opened do
 # not answer: they stay). An error the check of the calculated set finds (the spouse named as
-# the taxpayer) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
+# the taxpayer, an amount on a second PIT/O, counted nowhere) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
 # and of edekxml, each with its line; NewWindow opens such a set, whose window lists it. edekxml
 # writes the XML of every set it reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
 # not know in Polish with status 2.
@@ -42,6 +42,8 @@ sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PIT36/' "$fixture" >"$work/untied.txt
 sed '/^ALIAS=PITO_Z1$/d' "$fixture" >"$work/noalias.txt"
 sed 's/^ALIAS=PITO_Z1$/ALIAS=PITB_Z1/' "$fixture" >"$work/otheralias.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/shared.txt"
+# a second PIT/O with the internet expenses, which are the first PIT/O's to count
+{ cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z2\n[FormulData]\n219=760\n[ENDDATA]\n'; } >"$work/secondpito.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -60,6 +62,7 @@ findings=(
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
   'replaced|2|1|1|1|fails|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
   'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
+  'secondpito|3|1|1|1|opens|błąd - PITO_18A (PITO_Z2) poz. 19: Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie jest odliczana.'
 )
 # road | the command (SET stands for the file)
 roads=(
