@@ -8,6 +8,7 @@
 #include "efiling/core/StatusHistory.h"
 #include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/fields/FormulField.h"
 #include "sets/DeclarationFile.h"
 #include "sets/DocumentSet.h"
@@ -575,6 +576,7 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     m_shared << std::move(ties.Shared);
     for (const TFormulData* D : ties.SharedDocuments)
         m_sharedAlias.insert(D);
+    m_contrary << CheckReadDocuments(Documents);
     for (TFormulData* D : Documents)
         for (const TUnreadableField& unread : UnreadableFields(D)) {
             m_unreadable << UnreadableFieldLine(unread);
@@ -636,6 +638,8 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
         m_unplaced, 1);
     add(TBatchFindingGroup::SharedAlias, QStringLiteral("Załączniki %1 pod jednym aliasem jednego zeznania:"),
         m_shared, 1);
+    add(TBatchFindingGroup::ContraryTie, QStringLiteral("Załączniki %1 dołączone do innego zeznania, niż mówią zeznania:"),
+        m_contrary, 1);
     add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);
     add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
     add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);

@@ -109,7 +109,7 @@ QString BatchDocumentName(const TFormulData* Document);
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
 struct TBatchFindingGroup {
-    enum TKind { UntakenTie, UnplacedTie, SharedAlias, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
+    enum TKind { UntakenTie, UnplacedTie, SharedAlias, ContraryTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
     TKind Kind;
     QString Heading;
     QStringList Lines;
@@ -130,7 +130,8 @@ QString BatchFileSource(const QString& FileName);
 // to a blank or to a comma that begins no option, positions the form lacks, positions given
 // more than once in a block, of which the last line holds), the attachments tied to a
 // return that does not take them and those no return would count (TieFindings, one walk of
-// the ties for both). Declaration files and the clipboard are read without it.
+// the ties for both), and the ties the returns' own marks contradict (the form units' checks,
+// CheckReadDocuments). Declaration files and the clipboard are read without it.
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);
@@ -174,7 +175,8 @@ private:
     };
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_ties, m_unplaced, m_shared, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;
+    QStringList m_ties, m_unplaced, m_shared, m_contrary, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions,
+        m_repeated;
     QList<TEmptied> m_emptied;
     QSet<const TFormulData*> m_sharedAlias;
     bool m_unheldText = false;

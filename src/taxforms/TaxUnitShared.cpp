@@ -132,6 +132,21 @@ bool isSpouseMark(const TPitDMark* M)
     return M - PitDMarks >= 3;
 }
 
+// The mark of the return of alias Alias, null for another alias.
+const TPitDMark* markOf(const QString& Alias)
+{
+    const TPitDMark* m = std::find_if(std::begin(PitDMarks), std::end(PitDMarks),
+                                      [&](const TPitDMark& M) { return SameTextPL(Alias, M.Alias); });
+    return m == std::end(PitDMarks) ? nullptr : m;
+}
+
+// The box the mark M holds when the PIT/D is tied to the return of Tied: none on that return,
+// 1 on the same person's other return, 2 on the other person's returns.
+int tiedBox(const TPitDMark* M, const TPitDMark* Tied)
+{
+    return M == Tied ? 0 : isSpouseMark(M) == isSpouseMark(Tied) ? 1 : 2;
+}
+
 // The return of the set the PIT/D is tied to (MDID1), null when it is tied to none of them.
 const TPitDMark* pitDTie(TPITFormulCalc* E)
 {
@@ -139,10 +154,7 @@ const TPitDMark* pitDTie(TPITFormulCalc* E)
     const TFormulData* data = pitD ? pitD->FormulData() : nullptr;
     if (!data || data->MainDataCount() == 0 || !data->GetMainData(0))
         return nullptr;
-    const QString tie = data->GetMainData(0)->GetAlias();
-    const TPitDMark* tied = std::find_if(std::begin(PitDMarks), std::end(PitDMarks),
-                                         [&](const TPitDMark& M) { return SameTextPL(tie, M.Alias); });
-    return tied == std::end(PitDMarks) ? nullptr : tied;
+    return markOf(data->GetMainData(0)->GetAlias());
 }
 
 } // namespace
@@ -181,10 +193,114 @@ void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState)
     for (const TPitDMark& m : PitDMarks) {
         if (!present(m.Alias))
             continue;
-        const int box = &m == tied ? 0 : (isSpouseMark(&m) == isSpouseMark(tied) ? 1 : 2);
+        const int box = tiedBox(&m, tied);
         if (box != 0)
             SetPozTextOf(E, m.Alias, m.Pos, box == 1 ? QStringLiteral("01") : QStringLiteral("001"));
     }
+}
+
+namespace {
+
+// The box a return's mark of where the PIT/D goes holds: 0 none, 1 or 2, 3 both.
+int markBox(TFormulField* Mark)
+{
+    if (!Mark)
+        return 0;
+    const TChoiceSet boxes = Mark->GetChoices();
+    return (boxes.test(1) ? 1 : 0) | (boxes.test(2) ? 2 : 0);
+}
+
+// Return and the returns linked with it, directly or through one another, among Documents.
+std::vector<TFormulData*> linkedGroup(TFormulData* Return, const std::vector<TFormulData*>& Documents)
+{
+    const auto links = [](const TFormulData* From, const TFormulData* To) {
+        for (int i = 0; i < From->LinkedDataCount(); ++i)
+            if (From->GetLinkedData(i) == To)
+                return true;
+        return false;
+    };
+    std::vector<TFormulData*> group{Return};
+    for (size_t g = 0; g < group.size(); ++g)
+        for (TFormulData* d : Documents)
+            if (d && d->MainDataCount() == 0 && std::find(group.begin(), group.end(), d) == group.end()
+                && (links(d, group[g]) || links(group[g], d)))
+                group.push_back(d);
+    return group;
+}
+
+} // namespace
+
+QStringList CheckPitDTieAgainstMarks(const std::vector<TFormulData*>& Documents, size_t Index)
+{
+    TFormulData* pitD = Documents[Index];
+    if (!SameTextPL(pitD->GetAlias(), PitDAlias) || pitD->MainDataCount() == 0 || !pitD->GetMainData(0))
+        return {};
+    TFormulData* tiedReturn = pitD->GetMainData(0);
+    const TPitDMark* tied = markOf(tiedReturn->GetAlias());
+    if (!tied)
+        return {};
+    // the returns of the couple, as the text wrote their marks and the states the program keeps
+    // beside them
+    struct TWritten {
+        const TPitDMark* Mark = nullptr;
+        TFormulData* Return = nullptr;
+        TFormulField* Box = nullptr;
+        TFormulField* State = nullptr;
+        int Written = 0;
+    };
+    std::vector<TWritten> returns;
+    for (TFormulData* r : linkedGroup(tiedReturn, Documents))
+        if (const TPitDMark* m = markOf(r->GetAlias());
+            m && std::none_of(returns.begin(), returns.end(), [m](const TWritten& W) { return W.Mark == m; })) {
+            TFormulField* box = r->Fields().PositionField(m->Pos);
+            returns.push_back({m, r, box, r->Fields().PositionField(m->State), markBox(box)});
+        }
+    const auto pattern = [&](const TPitDMark* Tie) {
+        return std::all_of(returns.begin(), returns.end(), [Tie](const TWritten& W) { return W.Written == tiedBox(W.Mark, Tie); });
+    };
+    if (pattern(tied))
+        return {};
+    // Every return holds the program's state beside its mark: the marks are the program's own,
+    // written for the set as it was (no PIT/D, or one tied to another of its returns). They
+    // follow the tie: cleared with their states, they are aligned anew when calculated.
+    const bool programs = std::all_of(returns.begin(), returns.end(), [](const TWritten& W) {
+        return W.State && !W.State->GetValueText().isEmpty();
+    });
+    if (programs
+        && (std::all_of(returns.begin(), returns.end(), [](const TWritten& W) { return W.Written == 0; })
+            || std::any_of(returns.begin(), returns.end(), [&](const TWritten& W) { return pattern(W.Mark); }))) {
+        for (const TWritten& w : returns) {
+            if (w.Box)
+                w.Box->SetValue(QString());
+            w.State->SetValue(QString());
+        }
+        return {};
+    }
+    // Marks a person wrote: an empty one is the program's to fill, a box that names another
+    // return than the tie is a contradiction. Beside the program's states an empty mark says
+    // that its return carries the PIT/D.
+    QStringList contrary;
+    for (const TWritten& w : returns) {
+        const int expected = tiedBox(w.Mark, tied);
+        if (w.Written == expected || (w.Written == 0 && !programs))
+            continue;
+        const QString says = w.Written == 1   ? QStringLiteral("do drugiego zeznania tej samej osoby")
+                             : w.Written == 2 ? QStringLiteral("do zeznania małżonka")
+                             : w.Written == 3 ? QStringLiteral("oba kwadraty")
+                                              : QStringLiteral("pusta: do tego zeznania");
+        contrary << QStringLiteral("%1 (ID=%2) poz. %3=%4 (%5)")
+                        .arg(w.Return->GetAlias(), w.Return->GetID(), QString::number(w.Mark->Pos),
+                             DataTextQuoted(w.Box ? w.Box->GetValueText() : QString()), says);
+    }
+    if (contrary.isEmpty())
+        return {};
+    return {QStringLiteral("Blok %1 (%2, ID=%3) jest dołączony (MDID1) do %4 (ID=%5), a zeznania mówią, że PIT/D dołączono "
+                           "gdzie indziej: %6. Wpisz w MDID1 ID zeznania, do którego dołączono PIT/D, albo popraw "
+                           "poz. 132 (PIT-37), 318 (PIT-36) i 135 (PIT-28): w zeznaniu z PIT/D żaden kwadrat, w drugim "
+                           "zeznaniu tej samej osoby kwadrat 1, w zeznaniach małżonka kwadrat 2 (pustą pozycję program "
+                           "zaznaczy sam).")
+                .arg(QString::number(Index + 1), pitD->FormSymbol, pitD->GetID(), tiedReturn->GetAlias(), tiedReturn->GetID(),
+                     contrary.join(QStringLiteral(", ")))};
 }
 
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)

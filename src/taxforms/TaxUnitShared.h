@@ -4,9 +4,11 @@
 #include "formmodel/engine/PITFormulCalc.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <typeinfo>
+#include <vector>
 
 // Pieces of the return units that several forms share, each fed by the positions and texts of
 // its own form.
@@ -80,6 +82,17 @@ bool PitDTiedToOtherPerson(TPITFormulCalc* E, bool TaxpayerReturn);
 // mark the user ticks, and marks once aligned, stay as the user and the returns leave them.
 // OwnState is the hidden state position of E's own return.
 void AlignPitDMarksToTie(TPITFormulCalc* E, int OwnState);
+
+// The check of the set's PIT/D (Documents[Index], alias "PITD") in a data text, read and tied,
+// before it is calculated: its tie (MDID1) and the marks of where it goes (PIT-36 318, PIT-37
+// 132, PIT-28 135) of the returns linked with the one it is tied to agree as
+// AlignPitDMarksToTie makes them. Marks the program wrote (each return holds its hidden state
+// 705 or 702 beside its mark, as a text the program wrote does) for the set as it was, with no
+// PIT/D or with it tied to another of the returns, follow the tie: they are cleared with their
+// states and aligned when calculated. Marks a person wrote that name another return than the
+// tie are a contradiction: a line naming the PIT/D's block, its tie and each such mark, which
+// refuses the text. Declared for PIT/D (DeclareReadCheck).
+QStringList CheckPitDTieAgainstMarks(const std::vector<TFormulData*>& Documents, size_t Index);
 
 // Runs Read with the calculation of E disabled, so that reading the other documents of the
 // set does not calculate this one; the state is restored also when Read fails.

@@ -507,6 +507,22 @@ QStringList RunEdekxml(const QStringList& Args, int& Status, QString* Out = null
     return QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
 }
 
+// The declaration edekxml writes of the return Alias of the set Path: status 0, and every
+// element of Present and none of Absent in it.
+QString ExpectDeclared(const QString& Path, const char* Alias, const std::vector<const char*>& Present,
+                       const std::vector<const char*>& Absent)
+{
+    int status = -1;
+    QString xml;
+    const QStringList err = RunEdekxml({Path, QString::fromLatin1(Alias)}, status, &xml);
+    EXPECT_EQ(status, 0) << err.join(QLatin1Char('\n')).toStdString();
+    for (const char* element : Present)
+        EXPECT_TRUE(xml.contains(QLatin1String(element))) << element;
+    for (const char* element : Absent)
+        EXPECT_FALSE(xml.contains(QLatin1String(element))) << element;
+    return xml;
+}
+
 TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
 {
     int status = -1;
@@ -634,20 +650,52 @@ TEST(DeclarationXml, EachReturnOfTheCoupleSaysWhereTheirPitDWent)
         ASSERT_TRUE(WriteFileBytes(path, set + blocks[4]));
         for (const auto& r : returns) {
             SCOPED_TRACE(testing::Message() << r.alias << ", returns in the order " << order[0] << order[1] << order[2] << order[3]);
-            int status = -1;
-            QString xml;
-            const QStringList err = RunEdekxml({path, QString::fromLatin1(r.alias)}, status, &xml);
-            EXPECT_EQ(status, 0) << err.join(QLatin1Char('\n')).toStdString();
-            for (const char* element : r.present)
-                EXPECT_TRUE(xml.contains(QLatin1String(element))) << element;
-            for (const char* element : r.absent)
-                EXPECT_FALSE(xml.contains(QLatin1String(element))) << element;
+            const QString xml = ExpectDeclared(path, r.alias, r.present, r.absent);
             if (!first.count(QString::fromLatin1(r.alias)))
                 first[QString::fromLatin1(r.alias)] = xml;
             else
                 EXPECT_EQ(xml, first[QString::fromLatin1(r.alias)]);
         }
     }
+}
+
+// The couple's set as the program writes it (pit37_pit28_pitd_moved.txt: the fixture above
+// with the marks of where the PIT/D goes and their hidden states as a DTXOUT of it holds them),
+// its PIT/D then tied to her PIT-37 by hand: the marks the program wrote follow the tie, and
+// each declaration says where the PIT/D went as the tie says. His PIT-37 written by a person as
+// sending the PIT/D with her return while the PIT/D is tied to his: a finding that names both,
+// status 1.
+TEST(DeclarationXml, ThePitDsMarksFollowItsTieOrTheSetIsAFinding)
+{
+    const struct {
+        const char* alias;
+        std::vector<const char*> present, absent;
+    } returns[] = {
+        {"PIT37_18", {"<P_132>2</P_132>", "<P_133>3</P_133>", "<P_134>92071300002</P_134>"}, {"<P_129>", "<PIT-D"}},
+        {"PIT37_18_M", {"<P_129>1</P_129>", "<PIT-D"}, {"<P_132>"}},
+        {"P28_16A", {"<P_135>2</P_135>", "<P_136>3</P_136>", "<P_137>92071300002</P_137>"}, {"<P_131>", "<PIT-D"}},
+        {"P28_16A_M", {"<P_135>1</P_135>", "<P_136>3</P_136>"}, {"<P_131>", "<PIT-D"}},
+    };
+    const QString moved = FixturePath(QStringLiteral("edeklaracje/pit37_pit28_pitd_moved.txt"));
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.alias);
+        ExpectDeclared(moved, r.alias, r.present, r.absent);
+    }
+
+    QByteArray his = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
+    his.replace("\r\n37=60000\r\n", "\r\n37=60000\r\n132=001\r\n");
+    ASSERT_TRUE(his.contains("132=001"));
+    const QString path = TestRootDir() + QStringLiteral("/sprzeczne_pitd.txt");
+    ASSERT_TRUE(WriteFileBytes(path, his));
+    int status = -1;
+    QString xml;
+    const QString err = RunEdekxml({path}, status, &xml).join(QLatin1Char('\n'));
+    EXPECT_EQ(status, 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Blok 5 (PITD_22A, ID=ODSETKI) jest dołączony (MDID1) do PIT37_18 (ID=MAZ), a "
+                                            "zeznania mówią, że PIT/D dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. "
+                                            "132=\"001\" (do zeznania małżonka).")))
+        << err.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Deklaracja")));
 }
 
 // A rate typed with decimals in PIT-38's whole-per-cent position is declared as the program

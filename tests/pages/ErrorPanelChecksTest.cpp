@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,4 +60,26 @@ TEST(ErrorPanelChecks, Pit38TaxBaseWithoutARateIsAnError)
     type(rate, "19");
     EXPECT_FALSE(panelLines(frame->ErrPanel()).contains(error));
     EXPECT_GT(tax->GetAmount(), Currency());
+}
+
+// An amount typed on a second PIT/O in a row of parts B and C, which only the first PIT/O's
+// count: the panel of that PIT/O lists it as an error at its position.
+TEST(ErrorPanelChecks, AnAmountOnASecondPitOIsAnErrorInItsPanel)
+{
+    RegisterAllTaxUnits();
+    TOpenedPit37Set opened(QStringLiteral("pages/pit37_second_pito.txt"));
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    int second = -1;
+    for (int t = 0; t < frame->TabCount(); ++t)
+        if (frame->TabDocument(t)->GetAlias() == QLatin1String("PITO_Z2"))
+            second = t;
+    ASSERT_GE(second, 0);
+    frame->TabControl()->setCurrentIndex(second);
+    ASSERT_EQ(frame->CurrentData, frame->TabDocument(second));
+    const QStringList lines = panelLines(frame->ErrPanel());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& L) {
+        return L.endsWith(QStringLiteral("Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w "
+                                         "kolejnym PIT/O nie jest odliczana."));
+    })) << lines.join('\n').toStdString();
 }

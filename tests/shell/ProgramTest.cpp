@@ -76,6 +76,28 @@ QStringList readLines(const QString& Path)
     return Cp1250ToWide(f.readAll()).split(QStringLiteral("\r\n"));
 }
 
+// Each block of a written set text as alias -> position -> value (its options left out).
+using TWrittenBlocks = std::map<QString, std::map<QString, QString>>;
+TWrittenBlocks writtenBlocks(const QString& Path)
+{
+    TWrittenBlocks blocks;
+    QString alias;
+    bool fields = false;
+    for (const QString& line : readLines(Path)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(eq), value = line.mid(eq + 1).section(QLatin1Char(','), 0, 0);
+        if (line == QLatin1String("[BEGINDATA]"))
+            fields = false;
+        else if (line == QLatin1String("[FormulData]"))
+            fields = true;
+        else if (!fields && (key == QLatin1String("ProjectSymbol") || key.compare(QLatin1String("alias"), Qt::CaseInsensitive) == 0))
+            alias = value;
+        else if (fields && eq > 0)
+            blocks[alias][key] = value;
+    }
+    return blocks;
+}
+
 // The set data texts the README shows, each with the figures the paragraph after it names
 // ("`39=57497.44`").
 struct ReadmeExample {
@@ -813,25 +835,7 @@ TEST_F(ProgramBatch, ASharedPitDGoesWithTheReturnItIsTiedToWhateverTheOrderOfThe
         block = QString::fromLatin1(block).remove(QRegularExpression(QStringLiteral("LDID\\d+=\\w+\r\n"))).toLatin1();
     ASSERT_EQ(blocks.size(), 5u);
     ASSERT_TRUE(blocks[4].contains("MDID1=MAZ\r\n"));
-    // each block of the output as alias -> position -> value (its attributes left out)
-    const auto written = [this] {
-        std::map<QString, std::map<QString, QString>> blocks;
-        QString alias;
-        bool fields = false;
-        for (const QString& line : readLines(dir.filePath(QStringLiteral("out.txt")))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString key = line.left(eq), value = line.mid(eq + 1).section(QLatin1Char(','), 0, 0);
-            if (line == QLatin1String("[BEGINDATA]"))
-                fields = false;
-            else if (line == QLatin1String("[FormulData]"))
-                fields = true;
-            else if (!fields && (key == QLatin1String("ProjectSymbol") || key.compare(QLatin1String("alias"), Qt::CaseInsensitive) == 0))
-                alias = value;
-            else if (fields && eq > 0)
-                blocks[alias][key] = value;
-        }
-        return blocks;
-    };
+    const auto written = [this] { return writtenBlocks(dir.filePath(QStringLiteral("out.txt"))); };
     const struct {
         const char* tie;
         std::vector<std::array<const char*, 3>> figures;  // alias, position, value
@@ -849,7 +853,7 @@ TEST_F(ProgramBatch, ASharedPitDGoesWithTheReturnItIsTiedToWhateverTheOrderOfThe
     // his, hers, his PIT-28 and hers; hers first; the PIT-28s first; her PIT-28 first
     const std::array<int, 4> orders[] = {{0, 2, 1, 3}, {2, 0, 3, 1}, {1, 3, 0, 2}, {3, 2, 1, 0}};
     for (const auto& tie : ties) {
-        std::map<QString, std::map<QString, QString>> first;
+        TWrittenBlocks first;
         for (const auto& order : orders) {
             SCOPED_TRACE(testing::Message() << "tied to " << tie.tie << ", returns in the order " << order[0] << order[1]
                                             << order[2] << order[3]);
@@ -881,6 +885,79 @@ TEST_F(ProgramBatch, ASharedPitDGoesWithTheReturnItIsTiedToWhateverTheOrderOfThe
                 EXPECT_TRUE(out == first) << "the figures differ from those of the first order";
         }
     }
+}
+
+// The couple's set of the test above read back from the text the program wrote of it, its PIT/D
+// then tied to another return by hand: the marks the program wrote of where the PIT/D goes
+// follow the new tie, and every figure is that of the set written with that tie from the
+// start (the figures the program had written and now replaces are listed, status 2); so do the
+// program's marks of a set without a PIT/D when one is added to its text. A mark a person
+// wrote against the tie refuses the text (status 1, nothing written), naming the PIT/D's block,
+// its tie and the mark; a person's mark that agrees with the tie stands.
+TEST_F(ProgramBatch, ThePitDsMarksFollowItsTieOrTheTextIsRefused)
+{
+    const QByteArray fixture = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_pit28_separate_pitd.txt")));
+    ASSERT_TRUE(fixture.contains("\r\nMDID1=MAZ\r\n"));
+    const auto tiedTo = [](QByteArray Text, const char* Id) {
+        return Text.replace("\r\nMDID1=MAZ\r\n", QByteArray("\r\nMDID1=") + Id + "\r\n");
+    };
+    // Text run as in.txt: its status, and what it wrote
+    const auto run = [this](const QByteArray& Text) {
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), Text));
+        return runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    };
+    const auto written = [this] { return writtenBlocks(dir.filePath(QStringLiteral("out.txt"))); };
+    const auto programsText = [&](const QByteArray& Text) {
+        const ProgramRun first = run(Text);
+        EXPECT_EQ(first.exitCode, 0) << first.errors.toStdString();
+        return ReadFileBytes(dir.filePath(QStringLiteral("out.txt")));
+    };
+    const std::vector<QByteArray> blocks = DataTextBlocks(fixture);
+    ASSERT_EQ(blocks.size(), 5u);
+    const QByteArray withoutPitD = programsText(blocks[0] + blocks[1] + blocks[2] + blocks[3]);
+    const QByteArray programs = programsText(fixture);
+
+    for (const char* tie : {"ZONA", "ZONA28", "MAZ28"}) {
+        SCOPED_TRACE(tie);
+        const ProgramRun fresh = run(tiedTo(fixture, tie));
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.errors.toStdString();
+        const TWrittenBlocks expected = written();
+        // the text the program wrote with the PIT/D on his PIT-37, tied anew
+        const ProgramRun moved = run(tiedTo(programs, tie));
+        EXPECT_EQ(moved.exitCode, 2) << moved.errors.toStdString();
+        EXPECT_TRUE(written() == expected) << "the figures differ from those of the set tied so from the start";
+        // the text the program wrote without a PIT/D, and the PIT/D's block added
+        const ProgramRun added = run(withoutPitD + tiedTo(blocks[4], tie));
+        EXPECT_NE(added.exitCode, 1) << added.errors.toStdString();
+        EXPECT_TRUE(written() == expected) << "the figures differ from those of the set written with its PIT/D";
+    }
+    // her PIT-37 carries the PIT/D: his says it went with hers
+    const ProgramRun moved = run(tiedTo(programs, "ZONA"));
+    EXPECT_EQ(moved.exitCode, 2) << moved.errors.toStdString();
+    const TWrittenBlocks out = written();
+    EXPECT_EQ(out.at(QStringLiteral("PIT37_18")).at(QStringLiteral("132")), QStringLiteral("001"));
+    EXPECT_EQ(out.at(QStringLiteral("PIT37_18")).at(QStringLiteral("99")), QStringLiteral("0.00"));
+    EXPECT_EQ(out.at(QStringLiteral("PIT37_18_M")).at(QStringLiteral("132")), QString());
+    EXPECT_EQ(out.at(QStringLiteral("PIT37_18_M")).at(QStringLiteral("129")), QStringLiteral("1"));
+    EXPECT_EQ(out.at(QStringLiteral("PIT37_18_M")).at(QStringLiteral("99")), QStringLiteral("8149.75"));
+
+    // his PIT-37 written by a person as sending the PIT/D with her return, the PIT/D tied to his
+    QByteArray his = fixture;
+    his.replace("\r\n37=60000\r\n", "\r\n37=60000\r\n132=001\r\n");
+    ASSERT_NE(his, fixture);
+    const ProgramRun contrary = run(his);
+    EXPECT_EQ(contrary.exitCode, 1) << contrary.errors.toStdString();
+    EXPECT_TRUE(contrary.errors.contains(
+        QStringLiteral("Blok 5 (PITD_22A, ID=ODSETKI) jest dołączony (MDID1) do PIT37_18 (ID=MAZ), a zeznania mówią, że PIT/D "
+                       "dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. 132=\"001\" (do zeznania małżonka).")))
+        << contrary.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.txt"))));
+    // her PIT-37 saying so, as the tie does: it stands, the figures are the set's
+    const ProgramRun agreed = run(QByteArray(fixture).replace("\r\n37=30000\r\n", "\r\n37=30000\r\n132=001\r\n"));
+    EXPECT_EQ(agreed.exitCode, 0) << agreed.errors.toStdString();
+    EXPECT_EQ(written().at(QStringLiteral("PIT37_18_M")).at(QStringLiteral("132")), QStringLiteral("001"));
+    EXPECT_EQ(written().at(QStringLiteral("PIT37_18")).at(QStringLiteral("99")), QStringLiteral("8149.75"));
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.

@@ -6,12 +6,13 @@
 # The joint PIT-37 set, whole, goes through every road with status 0; each finding of the check
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
 # is cut, a tie its return does not take or an attachment no return counts (its MDID1 names no
-# block, its ALIAS is missing or another form's, two blocks under one alias), 2 for an entry
+# block, its ALIAS is missing or another form's, two blocks under one alias, a couple's PIT/D
+# whose tie a mark of a return contradicts: the couple's set of the PIT/D fixtures), 2 for an entry
 # not taken as typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read
 # at all); NewWindow fails with the line, but for an unreadable value, which the window shows
 # in its field as typed (each dbus-send is a peer of its own, which the windows it opened do
 # not answer: they stay). An error the check of the calculated set finds (the spouse named as
-# the taxpayer) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
+# the taxpayer, an amount on a second PIT/O, counted nowhere) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
 # and of edekxml, each with its line; NewWindow opens such a set, whose window lists it. edekxml
 # writes the XML of every set it reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
 # not know in Polish with status 2.
@@ -42,6 +43,10 @@ sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PIT36/' "$fixture" >"$work/untied.txt
 sed '/^ALIAS=PITO_Z1$/d' "$fixture" >"$work/noalias.txt"
 sed 's/^ALIAS=PITO_Z1$/ALIAS=PITB_Z1/' "$fixture" >"$work/otheralias.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/shared.txt"
+# a couple's PIT/D tied to his PIT-37, which a person wrote as sending it with her return
+sed '0,/^37=60000\r$/s//37=60000\r\n132=001\r/' "$(dirname "$0")/../fixtures/edeklaracje/pit37_pit28_separate_pitd.txt" >"$work/pitdmarks.txt"
+# a second PIT/O with the internet expenses, which are the first PIT/O's to count
+{ cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z2\n[FormulData]\n219=760\n[ENDDATA]\n'; } >"$work/secondpito.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -60,6 +65,8 @@ findings=(
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
   'replaced|2|1|1|1|fails|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
   'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
+  'pitdmarks|1|1|1|1|fails|Blok 5 (PITD_22A, ID=ODSETKI) jest dołączony (MDID1) do PIT37_18 (ID=MAZ), a zeznania mówią, że PIT/D dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. 132="001"'
+  'secondpito|3|1|1|1|opens|błąd - PITO_18A (PITO_Z2) poz. 19: Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie jest odliczana.'
 )
 # road | the command (SET stands for the file)
 roads=(

@@ -6,6 +6,7 @@
 #include "formmodel/engine/FieldLinks.h"
 #include "formmodel/fields/FormulField.h"
 #include "taxforms/other/PITO_18A.h"
+#include "taxforms/other/RehabRules.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +126,74 @@ TEST(PitOCopies, LaterCopiesAddToTheFirstAndKeepTheirRowsEmpty)
     EXPECT_EQ(s.set.Text(96), QString());
     EXPECT_EQ(s.set.Text(97), QStringLiteral("1 700,00"));
     s.set.Verify();
-    EXPECT_EQ(s.set.Messages(second, 219), QStringList());
     EXPECT_EQ(s.set.Text(second, 19), QString());
+}
+
+// The rows of parts B and C are the first copy's: an amount typed on a later copy into a row
+// or the entry it takes is counted nowhere, and an error at the row names the position and
+// says where it belongs; the return comes out as without it. Part D of a later copy is
+// counted (above) and is no finding.
+TEST(PitOCopies, AnAmountOfPartsBAndCOnALaterCopyIsAnErrorAndCountsNowhere)
+{
+    const QString atFirst = QStringLiteral("Kwotę odliczenia z poz.%1 należy wpisać w załączniku PIT/O nr 1. Kwota "
+                                           "wpisana w kolejnym PIT/O nie jest odliczana.");
+    const QString inPartD = QStringLiteral("Kwoty odliczeń darowizn do poz.%1 należy wpisywać w części(-ach) D i następnie "
+                                           "zsumować je w poz.%1 załącznika PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie "
+                                           "jest odliczana.");
+    const int car = Rehab::FirstSubField(15) + 14;
+    struct Case {
+        const char* Name;
+        int Method;
+        std::vector<std::pair<int, const char*>> First, Second;
+        int At;  // the row
+        const char* Label;
+        bool Donation;
+    };
+    const std::vector<Case> cases = {
+        {"internet", 1, {}, {{219, "760"}}, 19, "19a", false},
+        {"a return of benefits", 1, {}, {{217, "500"}}, 17, "17a", false},
+        {"the spouse's internet, joint", 2, {}, {{220, "500"}}, 20, "20a", false},
+        {"another relief from income", 1, {{25, "ulga"}}, {{25, "ulga"}, {226, "300"}}, 26, "26a", false},
+        {"the abolition relief", 1, {}, {{237, "100"}}, 37, "37a", false},
+        {"another relief from tax", 1, {{39, "inna"}}, {{39, "inna"}, {240, "100"}}, 40, "40a", false},
+        {"IKZE", 1, {}, {{223, "1000"}}, 23, "23a", false},
+        {"the car split between the copies", 1, {{car, "1500"}}, {{car, "1500"}}, 15, "15a", false},
+        {"a row typed itself", 1, {}, {{19, "300"}}, 19, "19", false},
+        {"a total typed itself", 1, {}, {{42, "300"}}, 42, "42", false},
+        {"a donation sum typed itself", 1, {}, {{211, "100"}}, 11, "11a", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // the same set without the second copy's amount, and with it
+        std::vector<QStringList> figures;
+        for (const bool withSecond : {false, true}) {
+            PitOSet s(c.Method);
+            TFormulData* second = s.set.Add(QStringLiteral("PITO_18A"), QStringLiteral("PITO_Z2"), s.set.Return());
+            for (const auto& [n, text] : c.First)
+                s.set.Field(s.pito, n)->SetValue(QString::fromUtf8(text));
+            if (withSecond)
+                for (const auto& [n, text] : c.Second)
+                    s.set.Field(second, n)->SetValue(QString::fromUtf8(text));
+            s.set.Recalc();
+            s.set.Verify();
+            QStringList shown;
+            for (int n : {97, 98, 103, 105, 107, 112, 113, 114, 118})
+                shown << s.set.Text(n);
+            for (int n : {15, 17, 19, 20, 23, 26, 28, 29, 37, 40, 42, 43})
+                shown << s.set.Text(s.pito, n);
+            figures.push_back(shown);
+            if (!withSecond)
+                continue;
+            const QString label = QString::fromLatin1(c.Label);
+            const QString error = Error((c.Donation ? inPartD : atFirst).arg(label));
+            EXPECT_TRUE(s.set.Messages(second, c.At).contains(error))
+                << s.set.Messages(second, c.At).join(QLatin1Char('|')).toStdString();
+            // told once, and not on the first copy
+            EXPECT_EQ(s.set.Messages(second, c.At).count(error), 1);
+            EXPECT_FALSE(s.set.Messages(s.pito, c.At).contains(error));
+        }
+        EXPECT_EQ(figures[1], figures[0]);
+    }
 }
 
 // The copies of a series are counted with the set as it is: one added after a calculation

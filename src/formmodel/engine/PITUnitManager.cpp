@@ -2,6 +2,7 @@
 
 #include "base/Cp1250.h"
 #include "base/QelError.h"
+#include "formmodel/document/FormulData.h"
 
 #include <atomic>
 
@@ -93,6 +94,16 @@ void TPITUnitManager::SetChecksWhileWriting(const QString& Symbol, bool Value)
         it->second->ChecksWhileWriting = Value;
 }
 
+void TPITUnitManager::SetReadCheck(const QString& Symbol, TPITReadCheckProc Check)
+{
+    for (auto& [symbol, check] : m_readChecks)
+        if (symbol.compare(Symbol, Qt::CaseInsensitive) == 0) {
+            check = Check;
+            return;
+        }
+    m_readChecks.emplace_back(Symbol, Check);
+}
+
 TPITUnitManager* PITUnitManager()
 {
     return g_unitManager.get();
@@ -167,6 +178,25 @@ void DeclareChecksWhileWriting(const QString& Symbol)
 {
     if (PITUnitManager())
         PITUnitManager()->SetChecksWhileWriting(Symbol, true);
+}
+
+void DeclareReadCheck(const QString& Symbol, TPITReadCheckProc Check)
+{
+    if (PITUnitManager())
+        PITUnitManager()->SetReadCheck(Symbol, Check);
+}
+
+QStringList CheckReadDocuments(const std::vector<TFormulData*>& Documents)
+{
+    QStringList lines;
+    const TPITUnitManager* units = PITUnitManager();
+    if (!units || units->ReadChecks().empty())
+        return lines;
+    for (size_t d = 0; d < Documents.size(); ++d)
+        for (const auto& [symbol, check] : units->ReadChecks())
+            if (Documents[d] && Documents[d]->FormSymbol.compare(symbol, Qt::CaseInsensitive) == 0)
+                lines << check(Documents, d);
+    return lines;
 }
 
 void RegisterPITUnit(TPITCalcProc CalcProc, TPITCalcProc SuggestProc, TPITInfoFunc InfoFunc, TPITUIFunc UIFunc,

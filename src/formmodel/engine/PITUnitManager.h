@@ -3,6 +3,7 @@
 #include "base/TabWyboru.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QObject;
+class TFormulData;
 class TFormulField;
 class TPITFormulCalc;
 
@@ -60,6 +62,12 @@ using TPITUIFunc = QVariant (*)(int Code, QObject* FormWindow, TPITFormulCalc* P
                                 TFormulField* Field);
 // The unit's engine class: makes one engine.
 using TPITCalcClass = std::unique_ptr<TPITFormulCalc> (*)();
+// The unit's check of one of its documents as a set's data text gives it: Documents are the
+// text's blocks in their order, read and tied to their returns, none calculated yet, and Index
+// is the document's place among them. It answers a line for each contradiction the text holds
+// (the text is refused with them) and may first set right what the program itself wrote into
+// the text and the set no longer bears out.
+using TPITReadCheckProc = QStringList (*)(const std::vector<TFormulData*>& Documents, size_t Index);
 
 // Field hooks. A hook gets what it needs through Query(QueryArg, Request, Method): "WH" or
 // "GFWH" the document window (a QObject*), "GPF" the engine (a TPITFormulCalc*), anything else
@@ -115,11 +123,21 @@ public:
     // Declares (or withdraws) that the symbol's calculation routine gives its checks in a
     // writing pass too (see TRPITUnitManager::ChecksWhileWriting).
     void SetChecksWhileWriting(const QString& Symbol, bool Value);
+    // Declares the symbol's check of its documents in a data text (see TPITReadCheckProc).
+    void SetReadCheck(const QString& Symbol, TPITReadCheckProc Check);
+    // The checks declared, with the symbols of their documents: the few units that have one,
+    // looked up without a look-up of every document's unit.
+    const std::vector<std::pair<QString, TPITReadCheckProc>>& ReadChecks() const { return m_readChecks; }
     int Count() const { return int(m_units.size()); }
-    void Clear() { m_units.clear(); }
+    void Clear()
+    {
+        m_units.clear();
+        m_readChecks.clear();
+    }
 
 private:
     std::map<QString, std::unique_ptr<TRPITUnitManager>> m_units;  // upper-cased symbol
+    std::vector<std::pair<QString, TPITReadCheckProc>> m_readChecks;
 };
 
 // The program-wide registry: made by the first registration, nullptr before.
@@ -167,3 +185,8 @@ void DeclareSuggestedPositions(const QString& Symbol, TPITSuggestsProc Suggests)
 void DeclareTextOnlySuggestions(const QString& Symbol);
 // After the registration: the unit's calculation routine gives its checks in a writing pass too.
 void DeclareChecksWhileWriting(const QString& Symbol);
+// After the registration: the unit's check of its documents in a data text.
+void DeclareReadCheck(const QString& Symbol, TPITReadCheckProc Check);
+// The declared checks run over the documents of a data text as read and tied, before their
+// calculation (see TPITReadCheckProc): the lines of every contradiction, in block order.
+QStringList CheckReadDocuments(const std::vector<TFormulData*>& Documents);

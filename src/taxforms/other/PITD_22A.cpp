@@ -179,6 +179,7 @@ void RegisterPITD_22A()
     DeclareSuggestedPositions(PitDSymbol, &PitDSuggests);
     DeclareTextOnlySuggestions(PitDSymbol);
     DeclareChecksWhileWriting(PitDSymbol);
+    DeclareReadCheck(PitDSymbol, &CheckPitDTieAgainstMarks);
     AddDefaultFieldParams(PitDSymbol, {730},
                           {{QStringLiteral("DATATYPE"), 4},
                            {QStringLiteral("DATEFORMAT"), QStringLiteral("yyyy")},

@@ -33,6 +33,9 @@ struct TPitOCall : TUnitCall {
             Slot = R();
         return *Slot;
     }
+    // A later copy of its series: field 4 as its own rule writes it (the copy number), without
+    // reading it.
+    bool LaterCopy() const { return O->CopyNo > 0 ? O->CopyNo > 1 : Copy2OrMore(); }
     // Spouse data are not wanted: a PIT-28, or a PIT-36/37 taxed alone.
     bool NoSpouse() const { return O->ParentIs28 || ((O->ParentIs36 || O->ParentIs37) && !O->Joint); }
     bool IsParent(int N, std::initializer_list<int> Boxes) const { return BoxOf(O->ParentSymbol, N, Boxes); }
@@ -165,18 +168,32 @@ TAmount LimitByTax(const TPitOCall& C, bool Spouse, std::initializer_list<int> R
     return Limit(C, Spouse, Rows, X, true);
 }
 
-void LaterCopyHint(const TPitOCall& C, const QString& Label)
+// A row of parts B and C (11 to 43) of a later copy: the calculation takes these rows from the
+// first copy of the series only, so an amount typed into the row, or into the entry it takes
+// (200 above it; the rehabilitation items' total for 15 and 16), is counted nowhere. Each is
+// an error at the row that says where the amount belongs: a donation sum in part D, whose
+// entries every copy gives, any other on the first copy. Called by the rule of each row (they
+// are calculated seldom) when the copy is a later one, told by its number, which a set not
+// calculated yet already has.
+[[gnu::noinline]] void LaterCopyRow(const TPitOCall& C)
 {
-    C.Msg(TMessageKind::Hint, QStringLiteral("Kwoty odliczeń darowizn do poz.") + Label
-                 + QStringLiteral(" należy wpisywać w części(-ach) D i następnie zsumować je w poz.") + Label
-                 + QStringLiteral(" załącznika PIT/O nr 1."));
-}
-
-// An amount typed into a donation row of a later copy: it belongs in part D.
-void LaterCopyRow(const TPitOCall& C, const QString& Label)
-{
-    if (C.Copy2OrMore() && !NearZero(C.A(C.No))) {
-        LaterCopyHint(C, Label);
+    const int F = C.No;
+    if (F < 11 || F > 43)
+        return;
+    const bool donation = F <= 14;
+    for (const int n : {F, F + 200}) {
+        // 13, 14 and the totals take no entry
+        if (n > 200 && (F == 13 || F == 14 || F == 28 || F == 29 || F == 42 || F == 43))
+            continue;
+        if (NearZero(C.A(n)))
+            continue;
+        const QString label = C.L(n);
+        const QString where = donation ? QStringLiteral("Kwoty odliczeń darowizn do poz.") + label
+                                             + QStringLiteral(" należy wpisywać w części(-ach) D i następnie zsumować je w poz.")
+                                             + label + QStringLiteral(" załącznika PIT/O nr 1.")
+                                       : QStringLiteral("Kwotę odliczenia z poz.") + label
+                                             + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
+        C.Msg(TMessageKind::Error, where + QStringLiteral(" Kwota wpisana w kolejnym PIT/O nie jest odliczana."));
         C.SkipVerify();
     }
 }
@@ -324,10 +341,8 @@ bool DonationRules(const TPitOCall& C)
     switch (F) {
     case 211: case 212: {
         const bool spouse = F == 212;
-        if (C.Later()) {
-            LaterCopyRow(C, spouse ? QStringLiteral("12a") : QStringLiteral("11a"));
+        if (C.Later())
             return true;
-        }
         const int a = spouse ? 261 : 260, b = a + 20;
         const TAmount x = C.Sum({a, b}) + C.OtherCopies({a, b});
         if (!O->ParentKnown)
@@ -338,14 +353,14 @@ bool DonationRules(const TPitOCall& C)
     }
     case 11: case 12: {
         const bool spouse = F == 12;
+        if (C.LaterCopy())
+            LaterCopyRow(C);
         if (spouse && !O->Joint) {
             if (O->ParentIs28 && C.HasText(12))
                 C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(12) + Pit28NotFilled);
             return true;
         }
-        if (C.Later() || (spouse && O->ParentIs28)) {
-            LaterCopyRow(C, QString::number(F));
-        } else {
+        if (!C.Later() && !(spouse && O->ParentIs28)) {
             C.SkipVerify();
             TAmount x = C.A(F + 200);
             const TAmount income = DonationIncome(C, spouse);
@@ -372,9 +387,9 @@ bool DonationRules(const TPitOCall& C)
     }
     case 13: case 14: {
         const bool spouse = F == 14;
-        if (C.Later() || (spouse && O->ParentIs28)) {
-            LaterCopyRow(C, QString::number(F));
-        } else {
+        if (C.LaterCopy())
+            LaterCopyRow(C);
+        if (!C.Later() && !(spouse && O->ParentIs28)) {
             C.SkipVerify();
             const int a = spouse ? 361 : 360;
             TAmount x = C.Sum({a, a + 20}) + C.OtherCopies({a, a + 20});
@@ -510,6 +525,8 @@ bool InternetRow(const TPitOCall& C)
         return false;
     TPolaFormulPITO_18A* O = C.O;
     const bool spouse = C.No == 20;
+    if (C.LaterCopy())
+        LaterCopyRow(C);
     if (C.Later())
         return true;
     TAmount x = C.A(C.No + 200);
@@ -579,21 +596,10 @@ bool GroupRule(const TPitOCall& C)
     if (!IsGroupRuleRow(F))
         return false;
     TPolaFormulPITO_18A* O = C.O;
-    // built only for a message: the rule runs for every field of its group in every pass
-    const auto atFirst = [&C, F] {
-        return QStringLiteral("Kwotę odliczenia z poz.") + C.L(F) + QStringLiteral(" należy wpisać w załączniku PIT/O nr 1.");
-    };
-    if (O->ParentIs28 && C.HasText(F)) {
-        if (F == 21 || F == 22 || F == 24 || F == 35 || F == 36) {
-            C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
-        } else if (C.Copy2OrMore()) {
-            C.Msg(TMessageKind::Hint, atFirst());
-            C.SkipVerify();
-        }
-    } else if (!O->ParentIs28 && C.Copy2OrMore() && !NearZero(C.A(F))) {
-        C.Msg(TMessageKind::Hint, atFirst());
-        C.SkipVerify();
-    }
+    if (O->ParentIs28 && (F == 21 || F == 22 || F == 24 || F == 35 || F == 36) && C.HasText(F))
+        C.Msg(TMessageKind::Hint, QStringLiteral("Poz.") + C.L(F) + Pit28NotFilled);
+    if (C.LaterCopy())
+        LaterCopyRow(C);
     if (C.Later())
         return true;
     if (const TGroupRow* row = GroupRow(F)) {
@@ -636,6 +642,8 @@ bool Totals(const TPitOCall& C)
     if (F != 28 && F != 29 && F != 42 && F != 43)
         return false;
     TPolaFormulPITO_18A* O = C.O;
+    if (C.LaterCopy())
+        LaterCopyRow(C);
     const bool spouse = F == 29 || F == 43;
     TAmount x = F == 28   ? C.Sum({11, 13, 15, 17, 19, 21, 23, 26})
                 : F == 29 ? C.Sum({12, 14, 16, 18, 20, 22, 24, 27})
