@@ -1,13 +1,15 @@
 """Typing a couple's return by hand through a real X server: a click anywhere in an
 identifier's box away from its strike-out squares gives the identifier the keyboard and the
-number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
-them, each value typed landing in its own field, the two amounts of each person included; a
-click on a check box's square of a printed return asks first whether to edit it again, "Nie"
-leaving the box as it was; on PIT-36 Tab walks a position's sub-fields in their frame, 51a and
-51b, then 153a to 153c, and the KRS number 302 and the organisation's name 302a, each value
-landing in its own sub-field; on PIT-37 Tab opens the cost editors of 38 and 46 from the
-positions before them and leaves them for the next field, and walks 123 and 123a. Driven only
-by pointer moves, clicks and keys sent through the X server; a failure names its step.
+number typed lands in it; a key in a field of a printed return whose list holds a longer entry,
+answered "Nie", leaves the field as it was after Esc and Tab; Tab walks the donees of PIT/O
+part D in the order the page shows them, each value typed landing in its own field, the two
+amounts of each person included; a click on a check box's square of a printed return asks first
+whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab walks a position's
+sub-fields in their frame, 51a and 51b, then 153a to 153c, and the KRS number 302 and the
+organisation's name 302a, each value landing in its own sub-field; on PIT-37 Tab opens the cost
+editors of 38 and 46 from the positions before them and leaves them for the next field, and
+walks 123 and 123a. Driven only by pointer moves, clicks and keys sent through the X server; a
+failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -121,6 +123,48 @@ def printed_box_click(d):
         d.wait_edit("-")
 
 
+# A printed return whose 12 holds the beginning of a name typed into 12 before.
+PRINTED_JAN = byhand.PRINTED_RETURN.replace("12=ANNA", "12=JAN")
+
+
+def printed_pick_list(d):
+    """A key typed into 12 of a printed return whose list of names typed before holds a longer
+    one ("JANUSZ" for "JAN") asks the question of a printed return; after "Nie" nothing of the
+    return changes: the list fills nothing in, and Esc or Tab stores nothing."""
+    d.step("JANUSZ typed into 12 of the set: the list of names keeps it")
+    byhand.to_document(d, "PIT-37", "PIT37_18")
+    d.fill("12", "JANUSZ")
+    d.wait_value("12", "JANUSZ", 20)
+    d.key("Escape")
+    d.wait_edit("-")
+    byhand.open_printed_return(d, text=PRINTED_JAN, name="JAN")
+    window = walk.title_of(d)
+    for leave in ("Escape", "Tab"):
+        d.step("a key in 12 (\"JAN\") of a printed return, \"Nie\", then %s: 12 keeps JAN" % leave)
+        d.click_field("12")
+        d.wait_edit("12")
+        d.type("U")
+        d.wait_state("modal", "UWAGA!", 30)
+        d.window_shot(d.x_window("UWAGA!")["id"], "printed-list-question-%s" % leave)
+        d.click_rect(d.wait_rect("button Nie"))
+        byhand.window_closed(d)
+        d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+        d.shot("printed-list-no-%s" % leave)
+        if d.ask("text") != "=JAN":
+            raise StepFailed("after \"Nie\" the editor of 12 shows %r, not JAN" % d.ask("text")[1:])
+        d.key(leave)
+        d.wait(lambda: d.state()["edit"] != "12" or d.state()["modal"] != "-", "%s to leave 12" % leave, 20)
+        if d.state()["modal"] != "-":
+            d.shot("printed-list-asked-%s" % leave)
+            raise StepFailed("%s after \"Nie\" asked %r" % (leave, d.state()["modal"]))
+        if d.value("12") != "JAN":
+            d.shot("printed-list-stored-%s" % leave)
+            raise StepFailed("12 of the printed return holds %r after \"Nie\" and %s, not JAN" % (d.value("12"), leave))
+        if leave != "Escape":
+            d.key("Escape")
+            d.wait_edit("-")
+
+
 # (start, position, sub-fields typed as (symbol, typed, shown), the field Tab leaves for)
 PIT36_FRAMES = (
     ("50", "51", (("451", "1200", "1 200,00"), ("452", "345", "345,00")), "552"),
@@ -212,6 +256,7 @@ def main():
         cost_editors_by_tab(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
+        printed_pick_list(d)
         printed_box_click(d)
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)

@@ -1270,31 +1270,40 @@ bool TFormulEditor::refusesChange()
     return m_manager && (m_manager->ReadOnly() || m_manager->FieldReadOnly(m_field, false));
 }
 
-void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
+bool TFormulEditor::RefusesKey(const QKeyEvent* Key)
 {
-    if (!m_field)
-        return;
-    if (!KeyChangesText(Key))
-        return;
+    if (!m_field || !KeyChangesText(Key))
+        return false;
     // The owner may ask the user first (a printed return): while its question is up the
     // keyboard travels to the question and back, through any tool window of the document
     // window, and a change notice may put the caret at the end. The key lands where it was
     // typed: on the whole text when that was selected, so that it replaces it.
-    const int anchor = m_memo->textCursor().anchor();
-    const int position = m_memo->textCursor().position();
-    const QString typedInto = m_memo->toPlainText();
+    const bool memo = m_memo && m_control == m_memo;
+    const int anchor = memo ? m_memo->textCursor().anchor() : 0;
+    const int position = memo ? m_memo->textCursor().position() : 0;
+    const QString typedInto = memo ? m_memo->toPlainText() : QString();
     TFormulField* const field = m_field;
-    if (refusesChange()) {
-        Drop = true;
-        return;
-    }
-    if (m_field == field && m_memo->toPlainText() == typedInto) {
+    TFormulField* const current = m_currentField ? m_currentField : m_field;
+    if (m_manager && (m_manager->ReadOnly() || m_manager->FieldReadOnly(current, false)))
+        return true;
+    if (memo && m_memo && m_field == field && m_memo->toPlainText() == typedInto) {
         QTextCursor c = m_memo->textCursor();
         if (c.anchor() != anchor || c.position() != position) {
             c.setPosition(anchor);
             c.setPosition(position, QTextCursor::KeepAnchor);
             m_memo->setTextCursor(c);
         }
+    }
+    return false;
+}
+
+void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
+{
+    if (!m_field || !KeyChangesText(Key))
+        return;
+    if (RefusesKey(Key)) {
+        Drop = true;
+        return;
     }
     // past the check above a comma or full stop is typed without Ctrl
     const QString typed = Key->text();

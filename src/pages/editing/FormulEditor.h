@@ -271,6 +271,10 @@ public:
     bool CloseControl();
     void PlaceControl(const QRect& R);
     void ToggleCheckBox();
+    // Whether Key, typed into the editor, would change a field the owner keeps as it is (a
+    // read-only document, a locked field, a printed return answered "Nie"). The owner may ask
+    // the user first; the memo's caret and selection are as they were when the key was typed.
+    bool RefusesKey(const QKeyEvent* Key);
 
     QString GetText() const;
     void SetText(const QString& Text);

@@ -5,9 +5,11 @@
 
 #include "formmodel/fields/FormulField.h"
 #include "pages/editing/AutoComplement.h"
+#include "pages/editing/SizeCheckBox.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,6 +25,12 @@ bool withinControl(const QWidget* Control, QObject* O)
 {
     auto* w = qobject_cast<QWidget*>(O);
     return Control && w && (w == Control || Control->isAncestorOf(w));
+}
+
+// A check box or a button, which ask when they are pressed or toggled, not at every key.
+bool isCheckBox(QObject* O)
+{
+    return qobject_cast<QAbstractButton*>(O) || dynamic_cast<TSizeCheckBox*>(O);
 }
 
 // A key the walk posted: never held back itself.
@@ -151,6 +159,11 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     const int key = Key->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
 
+    // A key that would change the field asks the owner first (the question of a printed
+    // return), before the editor sees it: its completion list fills in a longer entry after
+    // the key, and a refused key changes nothing at all. A check box asks when it is toggled.
+    if (active && controlFocused && !isCheckBox(Receiver) && m_editor->RefusesKey(Key))
+        return true;
     // an open completion list takes Esc and Enter itself
     if ((enter || key == Qt::Key_Escape) && active && m_editor && m_editor->AutoComplete() &&
         Receiver == m_editor->Memo() && m_editor->AutoComplete()->KeyDown(Key))
