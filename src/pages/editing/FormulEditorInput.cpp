@@ -115,8 +115,21 @@ void TFormulEditManager::clickAt(QPoint Global)
     // a check box changes only by a click on its own square or its caption; elsewhere in its
     // box the click gives it the keyboard and changes nothing
     const bool onCheckBox = f && m_box->CheckBoxAt(p) == f;
-    if (f && panel && (!f->NoEdit() || f->LinkedCount() > 0) && !f->Hidden() && StopEdit())
-        OpenEditor(panel, f, onCheckBox);
+    if (!f || !panel || (f->NoEdit() && f->LinkedCount() == 0) || f->Hidden() || !StopEdit())
+        return;
+    // A square drawn over a word in the box of a number (the words "NIP" and "PESEL" over an
+    // identifier) strikes the word out, and the keys typed next are the number's: a person
+    // clicks the word to strike it, or to type the number it names.
+    const TFormulPanel::TStrikeOutField strikeOut =
+        onCheckBox ? panel->StrikeOutAt(p - panel->pos()) : TFormulPanel::TStrikeOutField{};
+    const bool wasStruck = f->GetChecked();
+    OpenEditor(panel, f, onCheckBox);
+    TFormulField* number = strikeOut.Square == f ? strikeOut.Number : nullptr;
+    if (!number || number->NoEdit() || number->Hidden() || !m_editor || m_editor->Field() != f || !StopEdit())
+        return;
+    OpenEditor(panel, number, false);
+    if (m_editor && m_editor->Field() == number && !wasStruck && f->GetChecked())
+        m_editor->SetStruckWord(f, strikeOut.Word);
 }
 
 void TFormulEditManager::hoverTick()
