@@ -1,13 +1,17 @@
 """Typing a couple's return by hand through a real X server: a click anywhere in an
 identifier's box away from its strike-out squares gives the identifier the keyboard and the
-number typed lands in it; Tab walks the donees of PIT/O part D in the order the page shows
-them, each value typed landing in its own field, the two amounts of each person included; a
-click on a check box's square of a printed return asks first whether to edit it again, "Nie"
-leaving the box as it was; on PIT-36 Tab walks a position's sub-fields in their frame, 51a and
-51b, then 153a to 153c, and the KRS number 302 and the organisation's name 302a, each value
-landing in its own sub-field; on PIT-37 Tab opens the cost editors of 38 and 46 from the
-positions before them and leaves them for the next field, and walks 123 and 123a. Driven only
-by pointer moves, clicks and keys sent through the X server; a failure names its step.
+number typed lands in it; a click on the printed word "PESEL" or "NIP" strikes the word out and
+the number typed at once lands in the identifier whole, a PESEL typed after "PESEL" taking that
+strike back (also on PIT-36); a key in a field of a printed return whose list holds a longer
+entry, answered "Nie", leaves the field as it was after Esc and Tab; Tab walks the donees of
+PIT/O part D in the order the page shows them, each value typed landing in its own field, the
+two amounts of each person included; a click on a check box's square of a printed return asks
+first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab walks a
+position's sub-fields in their frame, 51a and 51b, then 153a to 153c, and the KRS number 302
+and the organisation's name 302a, each value landing in its own sub-field; on PIT-37 Tab opens
+the cost editors of 38 and 46 from the positions before them and leaves them for the next
+field, and walks 123 and 123a. Driven only by pointer moves, clicks and keys sent through the X
+server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -48,6 +52,51 @@ def identifier_boxes(d):
         if d.value(square) not in ("", "False"):
             raise StepFailed("the square %s holds %r after the number typed" % (square, d.value(square)))
         d.shot("identifier-box-%s" % field)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
+# (the word clicked, the square over it, the number's field, the number typed, the squares
+# after it as (square, struck))
+STRUCK_WORDS = {
+    "PIT-37": (("PESEL", "202 #1", "1", "90010100009", (("202 #1", False),)),
+               ("NIP", "203 #1", "2", "91020200028", (("203 #1", True), ("204 #1", False)))),
+    "PIT-36": (("PESEL", "412 #1", "1", "80051412351", (("412 #1", False),)),),
+}
+
+
+def struck(d, square):
+    return d.value(square) not in ("", "False")
+
+
+def words_clicked(d, form):
+    """A click on the printed word "PESEL" or "NIP" over an identifier strikes the word out and
+    gives the identifier the keyboard: the number typed at once lands in it whole. A PESEL typed
+    after a click on "PESEL" takes the strike back (the word names the number typed); "NIP"
+    clicked before a PESEL stays struck."""
+    for word, square, field, number, after in STRUCK_WORDS[form]:
+        d.step("%s: a click on the printed word \"%s\" over %s, then %s typed at full speed: it lands in %s"
+               % (form, word, field, number, field))
+        d.show_field(field)
+        r = byhand.rect_still(d, "field " + square)
+        d.click(r[0] + r[2] // 2, r[1] + r[3] // 2)
+        d.wait(lambda: d.state()["edit"] != "-", "a field opened by the click on \"%s\"" % word, 20)
+        opened = d.state()["edit"]
+        if opened != field:
+            d.shot("word-%s-opened-%s" % (word, opened.replace("\\", "-")))
+            raise StepFailed("the click on \"%s\" opened %s, not the number %s; %s holds %r"
+                             % (word, opened, field, square, d.value(square)))
+        d.wait(lambda: struck(d, square), "the word \"%s\" struck by the click" % word, 20)
+        d.shot("word-%s-%s-clicked" % (form, word))
+        d.xdo("type", "--delay", "0", number + "\t")
+        d.wait_value(field, number, 20)
+        d.wait(lambda: d.state()["edit"] != field, "Tab to leave %s" % field, 20)
+        for box, want in after:
+            if struck(d, box) != want:
+                d.shot("word-%s-%s-%s" % (form, word, box.split()[0]))
+                raise StepFailed("after %s typed into %s the square %s holds %r: the word should %sbe struck"
+                                 % (number, field, box, d.value(box), "" if want else "not "))
+        d.shot("word-%s-%s-typed" % (form, word))
         d.key("Escape")
         d.wait_edit("-")
 
@@ -119,6 +168,48 @@ def printed_box_click(d):
         d.wait_edit("12")
         d.key("Escape")
         d.wait_edit("-")
+
+
+# A printed return whose 12 holds the beginning of a name typed into 12 before.
+PRINTED_JAN = byhand.PRINTED_RETURN.replace("12=ANNA", "12=JAN")
+
+
+def printed_pick_list(d):
+    """A key typed into 12 of a printed return whose list of names typed before holds a longer
+    one ("JANUSZ" for "JAN") asks the question of a printed return; after "Nie" nothing of the
+    return changes: the list fills nothing in, and Esc or Tab stores nothing."""
+    d.step("JANUSZ typed into 12 of the set: the list of names keeps it")
+    byhand.to_document(d, "PIT-37", "PIT37_18")
+    d.fill("12", "JANUSZ")
+    d.wait_value("12", "JANUSZ", 20)
+    d.key("Escape")
+    d.wait_edit("-")
+    byhand.open_printed_return(d, text=PRINTED_JAN, name="JAN")
+    window = walk.title_of(d)
+    for leave in ("Escape", "Tab"):
+        d.step("a key in 12 (\"JAN\") of a printed return, \"Nie\", then %s: 12 keeps JAN" % leave)
+        d.click_field("12")
+        d.wait_edit("12")
+        d.type("U")
+        d.wait_state("modal", "UWAGA!", 30)
+        d.window_shot(d.x_window("UWAGA!")["id"], "printed-list-question-%s" % leave)
+        d.click_rect(d.wait_rect("button Nie"))
+        byhand.window_closed(d)
+        d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+        d.shot("printed-list-no-%s" % leave)
+        if d.ask("text") != "=JAN":
+            raise StepFailed("after \"Nie\" the editor of 12 shows %r, not JAN" % d.ask("text")[1:])
+        d.key(leave)
+        d.wait(lambda: d.state()["edit"] != "12" or d.state()["modal"] != "-", "%s to leave 12" % leave, 20)
+        if d.state()["modal"] != "-":
+            d.shot("printed-list-asked-%s" % leave)
+            raise StepFailed("%s after \"Nie\" asked %r" % (leave, d.state()["modal"]))
+        if d.value("12") != "JAN":
+            d.shot("printed-list-stored-%s" % leave)
+            raise StepFailed("12 of the printed return holds %r after \"Nie\" and %s, not JAN" % (d.value("12"), leave))
+        if leave != "Escape":
+            d.key("Escape")
+            d.wait_edit("-")
 
 
 # (start, position, sub-fields typed as (symbol, typed, shown), the field Tab leaves for)
@@ -209,12 +300,15 @@ def main():
         byhand.start(d)
         walk.new_set(d, "PIT 37", [PITO], situation="Label13")
         identifier_boxes(d)
+        words_clicked(d, "PIT-37")
         cost_editors_by_tab(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
+        printed_pick_list(d)
         printed_box_click(d)
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)
+        words_clicked(d, "PIT-36")
 
     return run_walk(Desktop(program, shots), "editing walk", steps)
 

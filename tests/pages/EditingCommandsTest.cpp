@@ -1200,9 +1200,10 @@ TEST_F(Adder, TabAndEnterGoFromCellToCellAndTheTotalFollowsTheTyping)
     adder.CancelBtnClick();
 }
 
-// A printed or sent return asks before every change, whatever its road: a key, a click on a
-// check box's square (which opens the box and ticks it at once), the adder and the paste of
-// field values. "Nie" leaves the return as it was, "Tak" lets the change through.
+// A printed or sent return asks before every change, whatever its road: a key (also one that
+// the completion list of the field would follow), a click on a check box's square (which opens
+// the box and ticks it at once), the adder and the paste of field values. "Nie" leaves the
+// return as it was, "Tak" lets the change through.
 TEST_F(Adder, APrintedReturnAsksBeforeEveryRoadThatChangesIt)
 {
     TFrame_FormulWindow* frame = OpenSet();
@@ -1250,8 +1251,15 @@ TEST_F(Adder, APrintedReturnAsksBeforeEveryRoadThatChangesIt)
         std::function<void()> change;
         std::function<std::string()> changed;  // what the change leaves
     };
+    // 12 holds "JAN" and its completion list "JANUSZ", typed into it before: a key refused
+    // leaves nothing for the completion to fill in
+    typeInto(frame, "12", QStringLiteral("JANUSZ"));
+    manager->StopEdit();
+    doc->FindField(QStringLiteral("12"))->SetValue(QStringLiteral("JAN"));
     const Road roads[] = {
         {"a key in 11", [&] { typeInto(frame, "11", QStringLiteral("N")); }, [&] { return valueOf(doc, "11"); }},
+        {"a key in 12, whose list holds a longer entry", [&] { typeInto(frame, "12", QStringLiteral("U")); },
+         [&] { return valueOf(doc, "12"); }},
         {"a click on the square of 7", clickSquare, [&] { return std::string(box7->GetChecked() ? "ticked" : "clear"); }},
         {"the adder of 41", adder, [&] { return valueOf(doc, "41"); }},
         {"the paste of field values", paste, [&] { return valueOf(doc, "12"); }},

@@ -513,19 +513,24 @@ TEST_F(FieldEditing, ZoomPlacesTheOpenEditorOverTheBoxAgain)
     EXPECT_TRUE(r.adjusted(0, 0, 0, 1).contains(memo->geometry()));
 }
 
-// A click ticks a check box only on its own square or on its caption beside it; anywhere else
-// in its field's box it gives the field the keyboard and changes nothing, and it never opens a
-// field of another box (the boxes of 7 and 8 lie three pixels apart). In the box of an
-// identifier the strike-out squares over "NIP" and "PESEL" open only on their squares: a click
-// anywhere else in the box opens the identifier, and the number typed then lands in it.
-TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyTheBoxsOwnField)
-{
-    TEditingPage page(QStringLiteral("pages/checkboxes.def"));
+// The page of check boxes in boxes side by side and of an identifier with its strike-out squares.
+class FieldEditingCheckBoxes : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(panel); }
+    TEditingPage page{QStringLiteral("pages/checkboxes.def")};
     TFormulData* doc = page.Doc.get();
     TFormulEditManager* manager = page.Manager.get();
     TFormulPanel* panel = page.Box->FindPagePanel(1);
-    ASSERT_TRUE(panel);
-    const auto check = [doc](const char* Symbol, int Sub) {
+};
+
+// A click ticks a check box only on its own square or on its caption beside it; anywhere else
+// in its field's box it gives the field the keyboard and changes nothing, and it never opens a
+// field of another box (the boxes of 7 and 8 lie three pixels apart). In the box of an
+// identifier the strike-out squares over "NIP" and "PESEL" strike only on their squares, and
+// any click in the box opens the identifier: the number typed then lands in it.
+TEST_F(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyTheBoxsOwnField)
+{
+    const auto check = [this](const char* Symbol, int Sub) {
         return doc->FindField(QString::fromLatin1(Symbol), QString::number(Sub));
     };
     const auto square = [&](const char* Symbol, int Sub) {
@@ -558,8 +563,8 @@ TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyT
         {"the bottom right corner of 7's box", {box7.right() - 2, box7.bottom() - 2}, "7\\1", false},
         {"the gap between the boxes of 7 and 8", {box7.right() + 2, row7}, "-", false},
         {"6's box below the captions", {box6.right() - 5, box6.bottom() - 3}, "6\\2", false},
-        {"the square over \"NIP\"", nip.center(), "201\\1", true},
-        {"the square over \"PESEL\"", pesel.center(), "202\\1", true},
+        {"the square over \"NIP\"", nip.center(), "1\\", true},
+        {"the square over \"PESEL\"", pesel.center(), "1\\", true},
         {"under \"NIP\", just below its square", {nip.center().x(), nip.bottom() + 3}, "1\\", false},
         {"under \"NIP\", farther down", {nip.center().x(), nip.bottom() + 30}, "1\\", false},
         {"under \"PESEL\"", {pesel.center().x(), pesel.bottom() + 10}, "1\\", false},
@@ -582,7 +587,7 @@ TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyT
         for (TFormulField* f : boxes)
             ticked += f->GetChecked() ? 1 : 0;
         EXPECT_EQ(ticked, c.ticks ? 1 : 0);
-        if (c.ticks && edited)
+        if (c.ticks && edited && edited->DataType() == fdt_CheckBox)
             EXPECT_TRUE(edited->GetChecked());
         if (edited && edited->Symbol() == QStringLiteral("1")) {
             // the number typed after the click is the identifier's
@@ -591,6 +596,64 @@ TEST(FieldEditingCheckBoxes, AClickTicksOnlyOnTheSquareOrItsCaptionAndOpensOnlyT
             manager->StopEdit();
             EXPECT_EQ(doc->FindField(QStringLiteral("1"), QString())->GetValueText(), QStringLiteral("80051412351"));
         }
+    }
+}
+
+// A click on the word "NIP" or "PESEL" of an identifier's box strikes the word out with the
+// square drawn over it and gives the identifier the keyboard: the number typed next lands in
+// it whole. A number the struck word names takes the strike back (a person who clicks "PESEL"
+// to type the PESEL under it); the other word, and a number of neither kind, leave it struck.
+// A printed return answered "Nie" strikes nothing, and the number still has the keyboard.
+TEST_F(FieldEditingCheckBoxes, AClickOnAStruckWordGivesTheKeyboardToTheNumberItNames)
+{
+    TFormulField* number = doc->FindField(QStringLiteral("1"), QString());
+    TFormulField* nip = doc->FindField(QStringLiteral("201"), QStringLiteral("1"));
+    TFormulField* pesel = doc->FindField(QStringLiteral("202"), QStringLiteral("1"));
+    ASSERT_TRUE(number && nip && pesel);
+    const auto click = [&](TFormulField* Square) {
+        QRect r;
+        ASSERT_TRUE(panel->ElementRectOf(Square->Element(), r));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
+    };
+    bool printed = false;
+    manager->OnReadOnlyQuery = [&printed](TFormulEditManager*, bool& ReadOnly) { ReadOnly = printed; };
+    struct Case {
+        const char* name;
+        std::vector<TFormulField*> clicks;  // the words clicked, in order
+        const char* typed;                  // then typed, and the editor closed
+        bool nipStruck, peselStruck;
+        bool printedNo = false;             // a printed return answered "Nie"
+        bool struckBefore = false;          // "PESEL" struck before the clicks
+    };
+    const Case cases[] = {
+        {"\"NIP\", a PESEL", {nip}, "80051412351", true, false},
+        {"\"PESEL\", a PESEL", {pesel}, "80051412351", false, false},
+        {"\"NIP\", a NIP with dashes", {nip}, "123-456-32-18", false, false},
+        {"\"PESEL\", a NIP", {pesel}, "1234563218", false, true},
+        {"\"PESEL\", a number of neither kind", {pesel}, "12345", false, true},
+        {"\"NIP\", nothing typed", {nip}, "", true, false},
+        {"\"NIP\", then \"PESEL\", a PESEL", {nip, pesel}, "80051412351", true, false},
+        {"\"PESEL\" struck before, clicked again, a PESEL", {pesel}, "80051412351", false, false, false, true},
+        {"\"NIP\" of a printed return answered \"Nie\", a PESEL", {nip}, "80051412351", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printed = false;
+        manager->StopEdit();
+        nip->SetValue(false);
+        pesel->SetValue(c.struckBefore);
+        number->SetValue(QString());
+        printed = c.printedNo;
+        for (TFormulField* word : c.clicks)
+            click(word);
+        ASSERT_EQ(manager->GetEditedField(), number);
+        ASSERT_EQ(QApplication::focusWidget(), manager->Editor()->Memo());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+        printed = false;
+        manager->StopEdit();
+        EXPECT_EQ(number->GetValueText(), QString::fromLatin1(c.printedNo ? "" : c.typed));
+        EXPECT_EQ(nip->GetChecked(), c.nipStruck);
+        EXPECT_EQ(pesel->GetChecked(), c.peselStruck);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/definitions/SourceElement.h"
+#include "formmodel/document/FormulData.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/DatePicker.h"
 #include "pages/editing/FieldToolbar.h"
@@ -850,6 +852,8 @@ void TFormulEditor::SetField(TFormulField* Field)
 {
     if (Field == m_field && m_control)
         return;
+    if (Field != m_field)
+        m_struckWord.clear();
     m_field = Field;
     m_currentField = Field;
     LoadValue();
@@ -1082,11 +1086,37 @@ bool TFormulEditor::StoreValue(QWidget* Source)
             return true;
         const bool stored = StoreFieldValue(m_field, m_memo->Text(), m_memo);
         LearnValue();
+        if (stored)
+            takeBackStrike();
         return stored;
     }
     if (Source == m_checkBox)
         return StoreFieldValue(m_field, m_checkBox->Checked(), m_checkBox);
     return true;
+}
+
+void TFormulEditor::SetStruckWord(TFormulField* Square, const QString& Word)
+{
+    m_struckSymbol = Square ? Square->Symbol() : QString();
+    m_struckSubSymbol = Square ? Square->SubSymbol() : QString();
+    m_struckWord = Square ? Word.trimmed() : QString();
+}
+
+void TFormulEditor::takeBackStrike()
+{
+    // A person who clicks the word "PESEL" to type the number under it strikes the word out:
+    // the PESEL typed then says the word stays. (The word "NIP" struck before a PESEL is
+    // typed stays struck, as does either word before a number of neither kind.)
+    if (m_struckWord.isEmpty() || !m_field || !m_field->Document())
+        return;
+    const QString named = GetIdentifierKindName(m_field->GetValueText().trimmed());
+    if (named.compare(m_struckWord, Qt::CaseInsensitive) != 0)
+        return;
+    m_struckWord.clear();
+    TFormulField* square = m_field->Document()->FindField(m_struckSymbol, m_struckSubSymbol);
+    if (!square || !square->GetChecked() || (m_manager && m_manager->FieldReadOnly(square, true)))
+        return;
+    StoreFieldValue(square, false, m_memo);
 }
 
 bool TFormulEditor::StoreFieldValue(TFormulField* Field, const QVariant& Value, QWidget*)
@@ -1270,31 +1300,40 @@ bool TFormulEditor::refusesChange()
     return m_manager && (m_manager->ReadOnly() || m_manager->FieldReadOnly(m_field, false));
 }
 
-void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
+bool TFormulEditor::RefusesKey(const QKeyEvent* Key)
 {
-    if (!m_field)
-        return;
-    if (!KeyChangesText(Key))
-        return;
+    if (!m_field || !KeyChangesText(Key))
+        return false;
     // The owner may ask the user first (a printed return): while its question is up the
     // keyboard travels to the question and back, through any tool window of the document
     // window, and a change notice may put the caret at the end. The key lands where it was
     // typed: on the whole text when that was selected, so that it replaces it.
-    const int anchor = m_memo->textCursor().anchor();
-    const int position = m_memo->textCursor().position();
-    const QString typedInto = m_memo->toPlainText();
+    const bool memo = m_memo && m_control == m_memo;
+    const int anchor = memo ? m_memo->textCursor().anchor() : 0;
+    const int position = memo ? m_memo->textCursor().position() : 0;
+    const QString typedInto = memo ? m_memo->toPlainText() : QString();
     TFormulField* const field = m_field;
-    if (refusesChange()) {
-        Drop = true;
-        return;
-    }
-    if (m_field == field && m_memo->toPlainText() == typedInto) {
+    TFormulField* const current = m_currentField ? m_currentField : m_field;
+    if (m_manager && (m_manager->ReadOnly() || m_manager->FieldReadOnly(current, false)))
+        return true;
+    if (memo && m_memo && m_field == field && m_memo->toPlainText() == typedInto) {
         QTextCursor c = m_memo->textCursor();
         if (c.anchor() != anchor || c.position() != position) {
             c.setPosition(anchor);
             c.setPosition(position, QTextCursor::KeepAnchor);
             m_memo->setTextCursor(c);
         }
+    }
+    return false;
+}
+
+void TFormulEditor::memoKeyPress(QKeyEvent* Key, bool& Drop)
+{
+    if (!m_field || !KeyChangesText(Key))
+        return;
+    if (RefusesKey(Key)) {
+        Drop = true;
+        return;
     }
     // past the check above a comma or full stop is typed without Ctrl
     const QString typed = Key->text();

@@ -271,6 +271,14 @@ public:
     bool CloseControl();
     void PlaceControl(const QRect& R);
     void ToggleCheckBox();
+    // Whether Key, typed into the editor, would change a field the owner keeps as it is (a
+    // read-only document, a locked field, a printed return answered "Nie"). The owner may ask
+    // the user first; the memo's caret and selection are as they were when the key was typed.
+    bool RefusesKey(const QKeyEvent* Key);
+    // The click that opened the editor struck out Word with Square (the word "NIP" or "PESEL"
+    // over the identifier the editor holds): while the editor stays on the field, a number
+    // stored that the word names takes the strike back.
+    void SetStruckWord(TFormulField* Square, const QString& Word);
 
     QString GetText() const;
     void SetText(const QString& Text);
@@ -292,6 +300,7 @@ private:
     void checkBoxClick();
     void panelScaled(TFormulPanel* Panel);
     bool refusesChange();
+    void takeBackStrike();
 
     TFormulField* m_field = nullptr;
     TFormulField* m_currentField = nullptr;
@@ -311,6 +320,8 @@ private:
     TAutoComplement* m_autoComplete = nullptr;  // owned
     QPointer<QWidget> m_toolbarWidget;          // the toolbar, owned (a child of the panel)
     TFrame_FieldToolbar* m_toolbar = nullptr;
+    // the square a click struck out before the editor opened, and the word under it
+    QString m_struckSymbol, m_struckSubSymbol, m_struckWord;
 };
 
 // The text up to the first line break (CR LF, else LF, else CR).

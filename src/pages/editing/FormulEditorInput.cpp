@@ -5,9 +5,11 @@
 
 #include "formmodel/fields/FormulField.h"
 #include "pages/editing/AutoComplement.h"
+#include "pages/editing/SizeCheckBox.h"
 #include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -23,6 +25,12 @@ bool withinControl(const QWidget* Control, QObject* O)
 {
     auto* w = qobject_cast<QWidget*>(O);
     return Control && w && (w == Control || Control->isAncestorOf(w));
+}
+
+// A check box or a button, which ask when they are pressed or toggled, not at every key.
+bool isCheckBox(QObject* O)
+{
+    return qobject_cast<QAbstractButton*>(O) || dynamic_cast<TSizeCheckBox*>(O);
 }
 
 // A key the walk posted: never held back itself.
@@ -107,8 +115,21 @@ void TFormulEditManager::clickAt(QPoint Global)
     // a check box changes only by a click on its own square or its caption; elsewhere in its
     // box the click gives it the keyboard and changes nothing
     const bool onCheckBox = f && m_box->CheckBoxAt(p) == f;
-    if (f && panel && (!f->NoEdit() || f->LinkedCount() > 0) && !f->Hidden() && StopEdit())
-        OpenEditor(panel, f, onCheckBox);
+    if (!f || !panel || (f->NoEdit() && f->LinkedCount() == 0) || f->Hidden() || !StopEdit())
+        return;
+    // A square drawn over a word in the box of a number (the words "NIP" and "PESEL" over an
+    // identifier) strikes the word out, and the keys typed next are the number's: a person
+    // clicks the word to strike it, or to type the number it names.
+    const TFormulPanel::TStrikeOutField strikeOut =
+        onCheckBox ? panel->StrikeOutAt(p - panel->pos()) : TFormulPanel::TStrikeOutField{};
+    const bool wasStruck = f->GetChecked();
+    OpenEditor(panel, f, onCheckBox);
+    TFormulField* number = strikeOut.Square == f ? strikeOut.Number : nullptr;
+    if (!number || number->NoEdit() || number->Hidden() || !m_editor || m_editor->Field() != f || !StopEdit())
+        return;
+    OpenEditor(panel, number, false);
+    if (m_editor && m_editor->Field() == number && !wasStruck && f->GetChecked())
+        m_editor->SetStruckWord(f, strikeOut.Word);
 }
 
 void TFormulEditManager::hoverTick()
@@ -151,6 +172,11 @@ bool TFormulEditManager::handleKey(QObject* Receiver, QKeyEvent* Key)
     const int key = Key->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
 
+    // A key that would change the field asks the owner first (the question of a printed
+    // return), before the editor sees it: its completion list fills in a longer entry after
+    // the key, and a refused key changes nothing at all. A check box asks when it is toggled.
+    if (active && controlFocused && !isCheckBox(Receiver) && m_editor->RefusesKey(Key))
+        return true;
     // an open completion list takes Esc and Enter itself
     if ((enter || key == Qt::Key_Escape) && active && m_editor && m_editor->AutoComplete() &&
         Receiver == m_editor->Memo() && m_editor->AutoComplete()->KeyDown(Key))

@@ -513,6 +513,12 @@ qint64 area(const QRect& R)
     return qint64(R.width()) * R.height();
 }
 
+// A text of the page itself, not a field's value.
+bool isShownText(const TFormulElement* E)
+{
+    return dynamic_cast<const TFormulLabel*>(E) && E->ControlVisible() && E->Source()->Symbol.isEmpty();
+}
+
 } // namespace
 
 QRect TFormulElementList::BoxAround(const QRect& Area) const
@@ -576,20 +582,13 @@ TFormulElement* TFormulElementList::CheckBoxAt(QPoint Point) const
     for (const auto& e : m_items)
         if (isCheckBox(e.get()) && e->ElementRect().contains(Point))
             return e.get();
-    const auto isText = [](const TFormulElement* E) {
-        return dynamic_cast<const TFormulLabel*>(E) && E->ControlVisible() && E->Source()->Symbol.isEmpty();
-    };
     // a square drawn over a word strikes that word out: the text beside it is no caption of it
-    const auto overText = [&](const TFormulElement* E) {
-        return std::any_of(m_items.begin(), m_items.end(), [&](const auto& T) {
-            return isText(T.get()) && T->ElementRect().contains(E->ElementRect().center());
-        });
-    };
+    const auto overText = [this](const TFormulElement* E) { return wordUnder(E) != nullptr; };
     TFormulElement* best = nullptr;
     int bestGap = 0;
     for (const auto& caption : m_items) {
         const QRect c = caption->ElementRect();
-        if (!isText(caption.get()) || !c.contains(Point))
+        if (!isShownText(caption.get()) || !c.contains(Point))
             continue;
         for (const auto& e : m_items) {
             const QRect r = e->ElementRect();
@@ -602,6 +601,28 @@ TFormulElement* TFormulElementList::CheckBoxAt(QPoint Point) const
         }
     }
     return best;
+}
+
+TFormulElement* TFormulElementList::wordUnder(const TFormulElement* Square) const
+{
+    const QPoint centre = Square->ElementRect().center();
+    for (const auto& t : m_items)
+        if (isShownText(t.get()) && t->ElementRect().contains(centre))
+            return t.get();
+    return nullptr;
+}
+
+TFormulElementList::TStrikeOut TFormulElementList::StrikeOutAt(QPoint Point) const
+{
+    TFormulElement* square = CheckBoxAt(Point);
+    if (!square || !square->ElementRect().contains(Point))
+        return {};
+    TFormulElement* word = wordUnder(square);
+    // (the box holds a field that takes typing when the field nearest the square is no check box)
+    TFormulElement* number = word ? FieldInBoxAt(square->ElementRect().center()) : nullptr;
+    if (!number || number->Source()->DataType == fdt_CheckBox)
+        return {};
+    return {square, word, number};
 }
 
 TFormulElement* TFormulElementList::FieldForClick(QPoint Point) const

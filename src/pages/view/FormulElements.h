@@ -201,11 +201,23 @@ public:
     // the one of the box Point lies in (never one of another box), else one within 20
     // pixels that lies in no box.
     TFormulElement* FieldForClick(QPoint Point) const;
+    // A strike-out square: a check box's own square holding Point, drawn over a word in the box
+    // of a field that takes typing (the squares over "NIP" and "PESEL" in an identifier's box).
+    struct TStrikeOut {
+        TFormulElement* Square = nullptr;
+        TFormulElement* Word = nullptr;    // the text the square strikes out
+        TFormulElement* Number = nullptr;  // the field of the box, which the word names
+    };
+    // The strike-out square at Point; all empty when Point holds none.
+    TStrikeOut StrikeOutAt(QPoint Point) const;
     void BindAll(TFormulData* Document);
     void UpdateAll();
     void ApplyVisibility();
 
 private:
+    // The shown text of the page a check box's square is drawn over, or nullptr.
+    TFormulElement* wordUnder(const TFormulElement* Square) const;
+
     std::vector<std::unique_ptr<TFormulElement>> m_items;
     QHash<QString, TFormulElement*> m_index;
     bool m_indexed = false;

@@ -456,6 +456,18 @@ TFormulField* TFormulPanel::CheckBoxAt(QPoint Point)
     return e ? doc()->FindField(e->Source()->Symbol, e->Source()->SubSymbol) : nullptr;
 }
 
+TFormulPanel::TStrikeOutField TFormulPanel::StrikeOutAt(QPoint Point)
+{
+    const TFormulElementList::TStrikeOut s = m_elements.StrikeOutAt(Point);
+    if (!doc() || !s.Square)
+        return {};
+    TFormulField* square = doc()->FindField(s.Square->Source()->Symbol, s.Square->Source()->SubSymbol);
+    TFormulField* number = doc()->FindField(s.Number->Source()->Symbol, s.Number->Source()->SubSymbol);
+    if (!square || !number)
+        return {};
+    return {square, s.Word->Source()->Text, number};
+}
+
 // ---- drawing -----------------------------------------------------------------------------------
 
 void TFormulPanel::SetAALevel(int Level)

@@ -77,6 +77,14 @@ public:
     TFormulField* FieldForClick(QPoint Point);
     // The check-box field whose own square or caption holds Point.
     TFormulField* CheckBoxAt(QPoint Point);
+    // The strike-out square at Point (TFormulElementList::StrikeOutAt): its field, the word it
+    // strikes out and the field of its box; no fields when Point holds none.
+    struct TStrikeOutField {
+        TFormulField* Square = nullptr;
+        QString Word;
+        TFormulField* Number = nullptr;
+    };
+    TStrikeOutField StrikeOutAt(QPoint Point);
 
     // ---- drawing -----------------------------------------------------------------------------
     void SetAALevel(int Level);
