@@ -169,8 +169,8 @@ TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vect
     // What the error panel lists, notices apart; unreadable entries were listed already.
     TCalculatedCheck check;
     const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
-        const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
-                                 .arg(BatchDocumentName(D), Label, Text);
+        const QString line = Label.isEmpty() ? QStringLiteral("%1: %2").arg(BatchDocumentName(D), Text)
+                                             : QStringLiteral("%1 poz. %2: %3").arg(BatchDocumentName(D), Label, Text);
         (Report == TMessageReport::Error ? check.Errors : check.Warnings)
             << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
     };

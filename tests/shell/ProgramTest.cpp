@@ -336,6 +336,10 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"}},
         {"a block cut where the next begins", right.left(right.indexOf("37=")) + right, 1,
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
+        // a message of the document itself, without a position, is told whole
+        {"a message the document keeps",
+         QByteArray(right).replace("[FormulData]", "[PARAM]\r\nErr3=Dokument uszkodzony.\r\n[FormulData]"), 3,
+         "błąd - PIT37_18: Dokument uszkodzony.\n"},
         {"a plain argument that is a set's data text", right, 1,
          "Plik in.txt jest tekstem danych zestawu, nie plikiem zestawu: tekst danych wczytuje przełącznik DTX= "
          "(DTX=in.txt CALC=1 DTXOUT=wynik.txt HIDE=1).",
