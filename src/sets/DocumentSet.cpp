@@ -532,9 +532,8 @@ QStringList TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& O
 {
     const QStringList untaken = ResolveDocumentLinks();
     AttachEngines();
-    if (BeforeCalculate)
-        BeforeCalculate(Open.Opened);
-    if (Options.Calculate)
+    const bool calculate = !BeforeCalculate || BeforeCalculate(Open.Opened);
+    if (Options.Calculate && calculate)
         Calculate(Open.Opened, Options.SuggestOnly);
     return untaken;
 }

@@ -205,8 +205,9 @@ public:
 
     // Called by OpenData once the blocks are read into the opened documents (in the order of
     // their blocks) and their engines attached, before anything is calculated: a batch run
-    // keeps what was typed to tell what the calculation replaced.
-    std::function<void(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
+    // keeps what was typed to tell what the calculation replaced, and answers false for a set
+    // it refuses, which is then not calculated.
+    std::function<bool(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
     // Called by WriteSet into Strings once each document's lines are added: a batch run takes
     // them away as they come, so that a large set's text is never held whole.
     std::function<void(QStringList& Strings)> LinesWritten;

@@ -87,8 +87,11 @@ for finding in "${findings[@]}"; do
     status=$?
     [ "$status" = "$expected" ] || fail "$road, $name: status $status, not $expected: $(cat "$work/stderr")"
     [ -z "$line" ] || [ "$expected" = 0 ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
-    [ "$road" != edekxml ] || [ "$expected" = 2 ] || grep -q '<Deklaracja' "$work/stdout" \
-      || fail "edekxml, $name: no XML written"
+    if [ "$road" = edekxml ] && [ "$dtx" = 1 ]; then
+      [ ! -s "$work/stdout" ] || fail "edekxml, $name: a set the check refuses was written"
+    elif [ "$road" = edekxml ]; then
+      grep -q '<Deklaracja' "$work/stdout" || fail "edekxml, $name: no XML written"
+    fi
     if [ "$name" = calculated ]; then
       case $road in
         printexport) [ -s "$work/out.pdf" ] || fail "printexport, $name: no PDF written" ;;
