@@ -1,7 +1,8 @@
 // The data text reader on any text: reading never crashes or throws, and what the writer
 // makes of the document reads back into a document of the same form and is written the same
-// way again. The first byte picks the writer's options; the rest is the text in code page
-// 1250, as files and the clipboard carry it.
+// way again. The check of a user's data text takes the same text as a set's blocks and tells
+// what the reader passes over without a crash. The first byte picks the writer's options; the
+// rest is the text in code page 1250, as files and the clipboard carry it.
 
 #include "PrivateSettings.h"
 #include "base/Cp1250.h"
@@ -9,6 +10,7 @@
 #include "../tests/formmodel/FieldTestSupport.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/fields/FormulField.h"
+#include "sets/BatchText.h"
 
 
 #include <cstdint>
@@ -87,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {.KeepSettings = (options & 16) != 0, .ResetExtras = (options & 32) != 0, .Merge = (options & 128) != 0});
     if (next < 0 || next > lines.size())
         abort();
+    // the blocks as the check of a set's text takes them, and the lines it tells of
+    TBatchCheck check(lines, QStringLiteral("fuzz.txt"));
+    check.Read({});
+    for (const TBatchFindingGroup& group : check.Findings())
+        if (group.Lines.isEmpty())
+            abort();
+
     QStringList filtered;
     doc.SaveDataToStringsFiltered(&filtered, {QStringLiteral("41"), QStringLiteral("kraj")},
                                   {.AllFields = true, .SysValues = true, .ExtSymbols = true});

@@ -1,5 +1,6 @@
 #include "declarations/NewDeclarationModel.h"
 #include "declarations/DocumentList.h"
+#include "declarations/SendPreparation.h"
 
 #include "base/QelUtils.h"
 #include "base/Seams.h"
@@ -444,7 +445,7 @@ struct TBySymbol {
     }
 };
 
-// Visit(Row, Returns) for every row of every page whose documents are tied to returns.
+// Visit(Row, Returns, Tab) for every row of every page whose documents are tied to returns.
 template <class TVisit>
 void forEachAttachmentRow(TVisit&& Visit)
 {
@@ -452,7 +453,7 @@ void forEachAttachmentRow(TVisit&& Visit)
         const std::vector<TLinkRow>& rows = LinkRows(tab);
         for (const TLinkRow& row : rows)
             if (const std::vector<TRowReturn> returns = RowReturns(rows, row); !returns.empty())
-                Visit(row, returns);
+                Visit(row, returns, tab);
     }
 }
 
@@ -468,7 +469,7 @@ const TAttachmentTables& attachmentTables()
 {
     static const TAttachmentTables tables = [] {
         TAttachmentTables t;
-        forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns) {
+        forEachAttachmentRow([&](const TLinkRow& Row, const std::vector<TRowReturn>& Returns, TWizardTab Tab) {
             const QString symbol = QString::fromLatin1(Row.Symbol);
             QStringList& takers = t.Takers.Entry(symbol);
             for (const TRowReturn& r : Returns)
@@ -480,11 +481,20 @@ const TAttachmentTables& attachmentTables()
             if (use == uses.end()) {
                 // a pattern no rule counts is taken to the most copies any return counts
                 const int most = RoleCopiesMax(pattern);
-                use = uses.insert(uses.end(), {pattern, most >= 0 ? most : (pattern.contains(QLatin1String("%n")) ? 20 : 0), {}});
+                use = uses.insert(uses.end(), {pattern, most >= 0 ? most : (pattern.contains(QLatin1String("%n")) ? 20 : 0), {}, {}});
             }
-            for (const TRowReturn& r : Returns)
-                if (const QString taker = QString::fromLatin1(r.Return->AliasPattern); !use->Returns.contains(taker))
+            // the spouse's attachment of the couple's joint page (its button ends in "_m") in the
+            // joint return itself (not in a return of the spouse's own, "_M"), which no other
+            // page gives the joint return
+            const bool spouses = Tab == TWizardTab::Razem && qstrlen(Row.Button) > 2
+                                 && qstrcmp(Row.Button + qstrlen(Row.Button) - 2, "_m") == 0;
+            for (const TRowReturn& r : Returns) {
+                const QString taker = QString::fromLatin1(r.Return->AliasPattern);
+                if (!use->Returns.contains(taker))
                     use->Returns << taker;
+                if (spouses && !taker.endsWith(QLatin1String("_M")) && !use->JointReturns.contains(taker))
+                    use->JointReturns << taker;
+            }
         });
         return t;
     }();
@@ -510,6 +520,7 @@ void InstallAttachmentTable()
 {
     InstallAttachmentTakers(ReturnsTakingAttachment);
     InstallAttachmentAliases(AttachmentAliases);
+    InstallOnePersonReturn(OnePersonReturn);
 }
 
 QStringList PaymentSlipFormats()

@@ -63,3 +63,14 @@ int GetTaxationMethod(const TFormulData* Document)
     return 1;
 }
 
+QString OnePersonReturn(const TFormulData* Document)
+{
+    if (!Document || (Document->FormSymbol != QLatin1String("PIT37_18") && Document->FormSymbol != QLatin1String("PIT36_18")))
+        return QString();
+    const std::optional<TChoiceSet> set = parentChoices(Document, QStringLiteral("6"));
+    for (const int box : {1, 4})
+        if (set && exactly(*set, box))
+            return QStringLiteral("w poz. 6 zaznaczono kwadrat %1").arg(box);
+    return QString();
+}
+

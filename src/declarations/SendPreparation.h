@@ -16,3 +16,7 @@ QDate GetFilingDeadline(const TFormulData* Document);
 bool IsCorrection(const TFormulData* Document);
 // 1, 2 or 4 from the way of settling (field 6) of PIT-36 and PIT-37; 1 for other forms.
 int GetTaxationMethod(const TFormulData* Document);
+// Why a PIT-36 or PIT-37 is one person's: its way of settling (field 6) ticks box 1 (alone) or
+// box 4 (a single parent) only, "w poz. 6 zaznaczono kwadrat 1"; empty when it is filed
+// jointly, ticks nothing, or the form is another.
+QString OnePersonReturn(const TFormulData* Document);

@@ -169,8 +169,8 @@ TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vect
     // What the error panel lists, notices apart; unreadable entries were listed already.
     TCalculatedCheck check;
     const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
-        const QString line = (Label.isEmpty() ? QStringLiteral("%1: %3") : QStringLiteral("%1 poz. %2: %3"))
-                                 .arg(BatchDocumentName(D), Label, Text);
+        const QString line = Label.isEmpty() ? QStringLiteral("%1: %2").arg(BatchDocumentName(D), Text)
+                                             : QStringLiteral("%1 poz. %2: %3").arg(BatchDocumentName(D), Label, Text);
         (Report == TMessageReport::Error ? check.Errors : check.Warnings)
             << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
     };
@@ -244,15 +244,21 @@ TOpenResult OpenBatchText(TDocumentSet& Set, QStringList& Lines, const TOpenOpti
         return cut;
     }
     TEntriesAsRead asRead;
+    // a text the check refuses is not calculated: nothing of it is written, and a set of a
+    // thousand attachments under one alias ends at once
+    bool refused = false;
     Set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
         Check->Read(Opened);
-        asRead.Note(Opened, *Check);
+        refused = Check->Status() == 1;
+        if (!refused)
+            asRead.Note(Opened, *Check);
+        return !refused;
     };
     Finally forget{[&Set] { Set.BeforeCalculate = nullptr; }};
     TOpenResult opened = Set.OpenData(QString(), &Lines, Options);
     if (!opened.Ok())
         return opened;
-    if (Options.Calculate && asRead.GiveBackEmptied())
+    if (Options.Calculate && !refused && asRead.GiveBackEmptied())
         Set.Calculate(asRead.Opened(), Options.SuggestOnly);
     if (Report) {
         Report->Findings = Check->Findings();

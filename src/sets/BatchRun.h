@@ -87,9 +87,10 @@ bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName);
 
 // Opens a set's data text (Lines, consumed) into Set as the batch road reads it: the check
 // of a user's data text first (a cut set is refused, TOpenFailure::Unreadable, and nothing is
-// read), its findings on the documents read; with Options.Calculate the set is calculated,
-// and the entries that calculation emptied are given again over its results and the set
-// calculated once more, as if typed into the saved set. An entry still changed then is one
+// read), its findings on the documents read; with Options.Calculate the set is calculated
+// (unless a finding of status 1 refuses it: it is read and not calculated), and the entries
+// that calculation emptied are given again over its results and the set calculated once
+// more, as if typed into the saved set. An entry still changed then is one
 // the calculation replaces. Report, when given, is filled. Check, when given, is the check
 // made of these Lines (a caller that writes the set back keeps it, for RestoreTyped); else
 // one is made here.

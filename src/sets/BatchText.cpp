@@ -276,38 +276,87 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
 {
     QList<TBatchBlock> blocks;
     bool open = false;
-    QString section;
+    // the section as the reader compares it, and as typed
+    QString section, typedSection;
+    // the block's header is read up to its first "[PARAM]" or "[FormulData]" line
+    bool header = true;
     bool extSymbols = false;
-    for (const QString& line : Lines) {
+    // the block's alias and whether an ID or an alias was given
+    QString alias;
+    bool id = false, aliased = false;
+    for (qsizetype n = 0; n < Lines.size(); ++n) {
+        const QString& line = Lines[n];
         if (!open) {
             if (line.trimmed().isEmpty())
                 continue;
             blocks.append(TBatchBlock());
             open = true;
             section.clear();
+            typedSection.clear();
+            header = true;
             extSymbols = false;
+            alias.clear();
+            id = aliased = false;
         }
         TBatchBlock& block = blocks.last();
         if (line.isEmpty())
             continue;
+        const auto unread = [&] { block.Unread.append({n + 1, line, typedSection}); };
         if (line.startsWith(QLatin1Char('['))) {
             section = UpperCasePL(line);
+            typedSection = line;
             if (section == QLatin1String(EndDataLine)) {
                 block.Ended = true;
                 open = false;
+            } else if (section == QLatin1String("[PARAM]") || section == QLatin1String("[FORMULDATA]")) {
+                header = false;
+                block.HasEntries = block.HasEntries || section == QLatin1String("[FORMULDATA]");
+            } else if (section != QLatin1String(BeginDataLine) && section != QLatin1String("[FILES]")
+                       && section != QLatin1String("[FILEINFO]")) {
+                unread();
             }
             continue;
         }
-        if (section == QLatin1String("[FILES]") && SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")))
-            block.Symbol = ExtractValuePart(line);
-        if (section == QLatin1String("[PARAM]") && UpperCaseAscii(ExtractNamePart(line)) == QLatin1String("EXTSYMBOLS"))
-            extSymbols = ExtractValuePart(line) == QLatin1String("1");
-        if (!section.isEmpty() && section != QLatin1String("[FORMULDATA]"))
+        // a blank line carries nothing anywhere but among the entries, where the reader takes it
+        const bool blank = line.trimmed().isEmpty();
+        if (section == QLatin1String("[PARAM]")) {
+            const QString key = UpperCaseAscii(ExtractNamePart(line));
+            if (key == QLatin1String("EXTSYMBOLS"))
+                extSymbols = ExtractValuePart(line) == QLatin1String("1");
+            else if (const bool isId = key == QLatin1String("ID"); isId || key == QLatin1String("ALIAS")) {
+                QString& value = isId ? block.Id : alias;
+                bool& given = isId ? id : aliased;
+                // a second line of the key: the first is kept with it, for the finding
+                if (given && std::none_of(block.Repeated.cbegin(), block.Repeated.cend(),
+                                          [&](const TBatchEntry& E) { return E.Key == key; }))
+                    block.Repeated.append({.Key = key, .Text = QString(), .Written = value});
+                value = ExtractValuePart(line);
+                if (given)
+                    block.Repeated.append({.Key = key, .Text = QString(), .Written = value});
+                given = true;
+            }
+            if (!blank && !IsDocumentParam(key))
+                unread();
             continue;
+        }
+        if (!section.isEmpty() && section != QLatin1String("[FORMULDATA]")) {
+            // the header's lines before the data, in whichever section; nothing after them
+            const QString key = ExtractNamePart(line);
+            if (header && IsBlockHeaderKey(key)) {
+                if (block.Symbol.isEmpty() && SameTextPL(key, QStringLiteral("ProjectSymbol")))
+                    block.Symbol = ExtractValuePart(line);
+            } else if (!blank) {
+                unread();
+            }
+            continue;
+        }
+        block.HasEntries = true;
         TBatchEntry entry;
         entry.Key = UpperCaseAscii(ExtractNamePart(line));
-        if (entry.Key.isEmpty())
+        if (entry.Key.isEmpty()) {
+            unread();
             continue;
+        }
         entry.Written = ExtractValuePart(line);
         // the program's own mark of a value read as typed, its last item, is no part of what
         // was typed
@@ -328,6 +377,18 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
             for (const TBatchEntry& entry : block.Entries)
                 block.Keys.insert(entry.Key);
     return blocks;
+}
+
+QString BatchParamShown(const QString& Value)
+{
+    return Value.isEmpty() || Value.front().isSpace() || Value.back().isSpace() ? DataTextQuoted(Value) : Value;
+}
+
+QString BatchBlockName(qsizetype Index, const QString& Symbol, const QString& Id)
+{
+    return QStringLiteral("%1 (%2, %3)")
+        .arg(Index + 1)
+        .arg(Symbol, Id.isEmpty() ? QStringLiteral("bez ID") : QStringLiteral("ID=") + BatchParamShown(Id));
 }
 
 QString BatchTextCut(const QStringList& Lines, const QString& FileName)
@@ -480,8 +541,9 @@ bool keptBySending(const QString& Key)
 // "PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000"." for
 // each position of a block given on more than one line. Extended keys are left out: texts
 // of older versions hold a line for each field under the extended key, which the form's
-// unit gives a position's sub-fields too.
-QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& Entries)
+// unit gives a position's sub-fields too. With Params the entries are a block's "[PARAM]"
+// lines of one value ("PIT37_18 ID: podany 2 razy ...", values as typed).
+QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& Entries, bool Params = false)
 {
     // the lines of each position, in the order the positions first appear
     QHash<QString, qsizetype> index;
@@ -503,11 +565,99 @@ QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& E
             continue;
         QStringList values;
         for (const TBatchEntry* e : typed)
-            values << DataTextQuoted(e->Written.trimmed());
-        lines << QStringLiteral("%1 poz. %2: podana %3 razy (%4) - wczytano ostatni wpis, %5.")
-                     .arg(BatchDocumentName(Document), typed.back()->Key)
-                     .arg(typed.size())
-                     .arg(values.join(QStringLiteral(", ")), values.constLast());
+            values << DataTextQuoted(Params ? e->Written : e->Written.trimmed());
+        const QString& key = typed.back()->Key;
+        lines << QStringLiteral("%1 %2 %3 razy (%4) - wczytano ostatni wpis, %5.")
+                     .arg(BatchDocumentName(Document),
+                          Params ? QStringLiteral("%1: podany").arg(key) : QStringLiteral("poz. %1: podana").arg(key),
+                          QString::number(typed.size()), values.join(QStringLiteral(", ")), values.constLast());
+    }
+    return lines;
+}
+
+// The sections a block takes, as every line about lines passed over ends.
+const QString kBlockSections = QStringLiteral(
+    " Blok przyjmuje sekcje [Files] (symbol formularza), [PARAM] (ID, MDID1, LDID1, ALIAS, ...) i [FormulData] (wpisy "
+    "pozycji), każdą w wierszu od \"[\" bez odstępów.");
+
+// "wiersze 7-9 ("37=60000", "41=5000", "6=01")": the lines of a run by their numbers, and the
+// first few as typed.
+QString unreadRun(const TBatchUnread* First, const TBatchUnread* End)
+{
+    const qsizetype n = End - First;
+    QStringList shown;
+    for (const TBatchUnread* u = First; u != End && shown.size() < 3; ++u)
+        shown << DataTextQuoted(u->Text);
+    if (n > 3)
+        shown << QStringLiteral("...");
+    const QString numbers = n == 1 ? QStringLiteral("wiersz %1").arg(First->Line)
+                                   : QStringLiteral("wiersze %1-%2").arg(First->Line).arg((End - 1)->Line);
+    return QStringLiteral("%1 (%2)").arg(numbers, shown.join(QStringLiteral(", ")));
+}
+
+// A section line with blanks in it that names a section without them: that section.
+QString sectionMeant(const QString& Line)
+{
+    QString bare = Line.trimmed();
+    bare.remove(QLatin1Char(' '));
+    bare.remove(QLatin1Char('\t'));
+    for (const char* known : {"[BEGINDATA]", "[FileInfo]", "[Files]", "[PARAM]", "[FormulData]", "[ENDDATA]"})
+        if (bare != Line && bare.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(known);
+    return QString();
+}
+
+// What each block holds that the reader passes over: a line each for a block without a
+// "[FormulData]" line and for each run of lines passed over under one section.
+QStringList unreadLines(const QList<TBatchBlock>& Blocks)
+{
+    QStringList lines;
+    for (qsizetype b = 0; b < Blocks.size(); ++b) {
+        const TBatchBlock& block = Blocks[b];
+        const QString name = BatchBlockName(b, block.Symbol, block.Id);
+        if (!block.HasEntries)
+            lines << QStringLiteral("Blok %1: nie ma wiersza [FormulData], po którym idą wpisy pozycji, więc z bloku nie "
+                                    "wczytano żadnej pozycji.%2")
+                         .arg(name, block.Unread.isEmpty() ? kBlockSections : QString());
+        const TBatchUnread* unread = block.Unread.constData();
+        const TBatchUnread* const end = unread + block.Unread.size();
+        while (unread != end) {
+            const TBatchUnread* run = unread;
+            while (run != end && run->Section == unread->Section)
+                ++run;
+            QString line;
+            if (unread->Text == unread->Section) {
+                // a section the text does not know, with the lines under it
+                const QString meant = sectionMeant(unread->Section);
+                line = QStringLiteral("Blok %1, wiersz %2: sekcji %3 nie ma w tekście danych%4, więc nie wczytano ")
+                           .arg(name, QString::number(unread->Line), DataTextQuoted(unread->Section),
+                                meant.isEmpty() ? QString() : QStringLiteral(" (odstęp w nazwie sekcji %1)").arg(meant));
+                line += run - unread == 1 ? QStringLiteral("niczego pod nią.")
+                                          : QStringLiteral("niczego pod nią: %1.").arg(unreadRun(unread + 1, run));
+            } else {
+                const QString upper = UpperCasePL(unread->Section);
+                const bool one = run - unread == 1;
+                const QString where =
+                    upper.isEmpty() || upper == QLatin1String(BeginDataLine)
+                        ? (one ? QStringLiteral("nie stoi w żadnej sekcji") : QStringLiteral("nie stoją w żadnej sekcji"))
+                    : upper == QLatin1String("[PARAM]")
+                        ? (one ? QStringLiteral("nie jest parametrem bloku w sekcji [PARAM]")
+                               : QStringLiteral("nie są parametrami bloku w sekcji [PARAM]"))
+                    : upper == QLatin1String("[FORMULDATA]")
+                        ? (one ? QStringLiteral("nie ma") : QStringLiteral("nie mają")) + QStringLiteral(" przed \"=\" numeru pozycji")
+                        : (one ? QStringLiteral("nie należy") : QStringLiteral("nie należą"))
+                              + QStringLiteral(" do sekcji %1").arg(unread->Section);
+                line = QStringLiteral("Blok %1, %2 %3, więc %4 nie wczytano.")
+                           .arg(name, unreadRun(unread, run), where, one ? QStringLiteral("go") : QStringLiteral("ich"));
+                for (const TBatchUnread* u = unread; u != run; ++u)
+                    if (const QString meant = sectionMeant(u->Text); !meant.isEmpty()) {
+                        line += QStringLiteral(" Wiersz %1 to sekcja %2 z odstępem.").arg(QString::number(u->Line), meant);
+                        break;
+                    }
+            }
+            lines << line + kBlockSections;
+            unread = run;
+        }
     }
     return lines;
 }
@@ -568,12 +718,24 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
                                                  "w obliczeniu.")
                                       .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Text));
     });
-    for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d)
-        m_repeated << repeatedPositions(Documents[d], m_typed[qsizetype(d)].Entries);
-    TTieFindings ties = TieFindings(Documents);
+    m_unread << unreadLines(m_typed);
+    QStringList ids;
+    for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d) {
+        TBatchBlock& block = m_typed[qsizetype(d)];
+        // the ID as typed is held once, in the document, through a thousand returns' batch
+        if (block.Id == Documents[d]->GetID())
+            block.Id = Documents[d]->GetID();
+        m_repeated << repeatedPositions(Documents[d], block.Entries);
+        if (!block.Repeated.isEmpty())
+            m_repeated << repeatedPositions(Documents[d], block.Repeated, true);
+        ids << block.Id;
+    }
+    TTieFindings ties = TieFindings(Documents, ids);
+    m_sameId << std::move(ties.SameId);
     m_ties << std::move(ties.Untaken);
     m_unplaced << std::move(ties.Unplaced);
     m_shared << std::move(ties.Shared);
+    m_unlinked << std::move(ties.UnlinkedSpouse);
     for (const TFormulData* D : ties.SharedDocuments)
         m_sharedAlias.insert(D);
     m_contrary << CheckReadDocuments(Documents);
@@ -632,12 +794,16 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
         if (!Lines.isEmpty())
             groups.append({Kind, Heading.arg(Source), Lines, Status});
     };
+    add(TBatchFindingGroup::UnreadLine, QStringLiteral("Wiersze %1, których nie wczytano:"), m_unread, 1);
+    add(TBatchFindingGroup::SameId, QStringLiteral("Bloki %1 pod jednym ID:"), m_sameId, 1);
     add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki %1 dołączone do zeznania, które ich nie przyjmuje:"),
         m_ties, 1);
     add(TBatchFindingGroup::UnplacedTie, QStringLiteral("Załączniki %1, których nie uwzględni żadne zeznanie:"),
         m_unplaced, 1);
     add(TBatchFindingGroup::SharedAlias, QStringLiteral("Załączniki %1 pod jednym aliasem jednego zeznania:"),
         m_shared, 1);
+    add(TBatchFindingGroup::UnlinkedSpouse,
+        QStringLiteral("Zeznania małżonka %1 niepowiązane z zeznaniem współmałżonka:"), m_unlinked, 1);
     add(TBatchFindingGroup::ContraryTie, QStringLiteral("Załączniki %1 dołączone do innego zeznania, niż mówią zeznania:"),
         m_contrary, 1);
     add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);

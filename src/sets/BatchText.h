@@ -74,16 +74,41 @@ struct TBatchEntry {
     // ("37=\"96000,50\""); set with UnknownOption.
     QString QuotedForm;
 };
+// A line of a block the reader passes over: a section line the data text does not know and the
+// lines under it, a line under no section ("[BEGINDATA]" alone before it), a line whose key its
+// section does not take, an entry without a key.
+struct TBatchUnread {
+    // The line's number in the text, from 1.
+    qsizetype Line = 0;
+    QString Text;
+    // The section line it stands under (or is), as typed; empty under none.
+    QString Section;
+};
 // (A thousand returns' entries are held through a batch: an entry stays as small as it is.)
 struct TBatchBlock {
     QString Symbol;
     bool Ended = false;
+    // The block has a place its entries are read from: a "[FormulData]" line, or entry lines
+    // before any section line.
+    bool HasEntries = false;
     QList<TBatchEntry> Entries;
+    // The ID the reader gives the block: its last "ID=" line; empty without one.
+    QString Id;
+    // The "[PARAM]" lines of a key that holds one value ("ID", "ALIAS") given more than once,
+    // each in their order: the reader keeps the last.
+    QList<TBatchEntry> Repeated;
+    QList<TBatchUnread> Unread;
     // With entries under extended keys: the keys of the block's lines, which tell the reader
     // what a key shared by several fields names (TFormulData::FieldOfTextKey).
     QSet<QString> Keys;
 };
 QList<TBatchBlock> BatchBlocks(const QStringList& Lines);
+// "3 (PITB_11, ID=PITB)": a block by its number from 1, form symbol and ID (in double quotes
+// when blanks begin or end it, "bez ID" when it has none), after "Blok" or "Bloki".
+QString BatchBlockName(qsizetype Index, const QString& Symbol, const QString& Id);
+// A value of a block's "[PARAM]" line as a message shows it: in double quotes when blanks
+// begin or end it, or it is empty, so that what was typed shows.
+QString BatchParamShown(const QString& Value);
 // Why the set's text is cut (a block without its "[ENDDATA]" line: the text ends inside it,
 // or another block begins inside it); empty when every block is whole.
 QString BatchTextCut(const QStringList& Lines, const QString& FileName);
@@ -109,7 +134,20 @@ QString BatchDocumentName(const TFormulData* Document);
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
 struct TBatchFindingGroup {
-    enum TKind { UntakenTie, UnplacedTie, SharedAlias, ContraryTie, Unreadable, CutAtBlank, UnknownOption, UnknownPosition, RepeatedPosition };
+    enum TKind {
+        UnreadLine,
+        SameId,
+        UntakenTie,
+        UnplacedTie,
+        SharedAlias,
+        UnlinkedSpouse,
+        ContraryTie,
+        Unreadable,
+        CutAtBlank,
+        UnknownOption,
+        UnknownPosition,
+        RepeatedPosition
+    };
     TKind Kind;
     QString Heading;
     QStringList Lines;
@@ -126,12 +164,16 @@ QString BatchFileSource(const QString& FileName);
 // The checks of a data text a user wrote, for every road that reads one (the switch DTX, the
 // export, page and declaration tools, a new window over the automation): a set cut inside a
 // block is refused before it is read; once its documents are read and tied, and before they
-// are calculated, it lists what they did not take as typed (unreadable values, values read up
-// to a blank or to a comma that begins no option, positions the form lacks, positions given
-// more than once in a block, of which the last line holds), the attachments tied to a
-// return that does not take them and those no return would count (TieFindings, one walk of
-// the ties for both), and the ties the returns' own marks contradict (the form units' checks,
-// CheckReadDocuments). Declaration files and the clipboard are read without it.
+// are calculated, it lists the lines the reader passed over (a section the text does not know
+// and what stands under it, lines under no section, a key its section does not take, a block
+// with no "[FormulData]" line), what the documents did not take as typed (unreadable values,
+// values read up to a blank or to a comma that begins no option, positions the form lacks,
+// positions given more than once in a block, of which the last line holds, and so an ID), and
+// the ties (TieFindings, one walk for all): blocks under one ID, attachments tied to a return
+// that does not take them and those no return would count, a spouse's return linked to no
+// return of the other spouse; and the ties the returns' own marks contradict (the form units'
+// checks, CheckReadDocuments). A text with a finding of status 1 is calculated on no road.
+// Declaration files and the clipboard are read without it.
 class TBatchCheck {
 public:
     TBatchCheck(const QStringList& Lines, const QString& FileName);
@@ -175,8 +217,8 @@ private:
     };
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_ties, m_unplaced, m_shared, m_contrary, m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions,
-        m_repeated;
+    QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_contrary, m_unreadable, m_cutAtBlank,
+        m_unknownOptions, m_unknownPositions, m_repeated;
     QList<TEmptied> m_emptied;
     QSet<const TFormulData*> m_sharedAlias;
     bool m_unheldText = false;

@@ -25,6 +25,14 @@ QStringList DeclarationBlockHeader(bool First, const QStringList& UseSymbols, co
     return lines;
 }
 
+bool IsBlockHeaderKey(const QString& Key)
+{
+    for (const char* name : {"UseSymbols", "ProjectSymbol", "ProjectFileName", "DedicationId", "DedicationName"})
+        if (Key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 TDeclarationBlockInfo ReadDeclarationBlockInfo(const QStringList& Lines)
 {
     TDeclarationBlockInfo info;

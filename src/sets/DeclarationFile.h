@@ -12,6 +12,12 @@
 QStringList DeclarationBlockHeader(bool First, const QStringList& UseSymbols, const QString& ProjectSymbol,
                                    const QString& ProjectFileName);
 
+// Whether a block's header takes a line of that key (in any letter case): the set's symbols
+// ("UseSymbols", in the first block's "[FileInfo]"), the form ("ProjectSymbol",
+// "ProjectFileName") and the program that wrote it ("DedicationId", "DedicationName"). The
+// header is what comes before the block's "[PARAM]" or "[FormulData]" line.
+bool IsBlockHeaderKey(const QString& Key);
+
 // What a block's header says; only the lines before its data text are looked at.
 struct TDeclarationBlockInfo {
     bool HasProjectSymbol = false;

@@ -92,6 +92,11 @@ QString captionVariable(const QString& Key)
 
 } // namespace
 
+bool IsDocumentParam(const QString& Key)
+{
+    return IsDataTextParam(Key) || Key == QLatin1String("UC") || Key == QLatin1String("USC");
+}
+
 // While documents load, the window's display of the current document waits.
 class TDocumentSet::TDisplayHold {
 public:
@@ -532,9 +537,8 @@ QStringList TDocumentSet::finishOpen(const TOpening& Open, const TOpenOptions& O
 {
     const QStringList untaken = ResolveDocumentLinks();
     AttachEngines();
-    if (BeforeCalculate)
-        BeforeCalculate(Open.Opened);
-    if (Options.Calculate)
+    const bool calculate = !BeforeCalculate || BeforeCalculate(Open.Opened);
+    if (Options.Calculate && calculate)
         Calculate(Open.Opened, Options.SuggestOnly);
     return untaken;
 }
@@ -829,30 +833,52 @@ QString aliasesOf(const TAttachmentAlias& Use)
     return first + QStringLiteral(" do ") + ExpandAliasNumber(Use.Pattern, Use.MaxCopies);
 }
 
-// The aliases Symbol takes in a return of alias Return, or in any return (with the returns).
-QString aliasesTaken(const std::vector<TAttachmentAlias>& Uses, const QString& Return)
+// The aliases Symbol takes in a return of alias Return, or in any return (with the returns);
+// with Alone, those a return one person files takes.
+QString aliasesTaken(const std::vector<TAttachmentAlias>& Uses, const QString& Return, bool Alone = false)
 {
     QStringList taken;
     for (const TAttachmentAlias& use : Uses) {
         if (Return.isNull())
             taken << QStringLiteral("%1 (w %2)").arg(aliasesOf(use), use.Returns.join(QStringLiteral(", ")));
-        else if (use.Returns.contains(Return, Qt::CaseInsensitive))
+        else if (use.Returns.contains(Return, Qt::CaseInsensitive)
+                 && !(Alone && use.JointReturns.contains(Return, Qt::CaseInsensitive)))
             taken << aliasesOf(use);
     }
     return taken.join(Return.isNull() ? QStringLiteral("; ") : QStringLiteral(" lub "));
 }
 
-// "3 (PITB_11, ID=PITB)", after "Blok" or "Bloki"
-QString blockName(size_t Index, const TFormulData* Document)
+TOnePersonReturn& onePersonReturn()
 {
-    return QStringLiteral("%1 (%2, ID=%3)").arg(Index + 1).arg(Document->FormSymbol, Document->GetID());
+    static TOnePersonReturn onePerson;
+    return onePerson;
 }
 
-// "PIT36_18 (ID=ZEZNANIE)"
-QString returnName(const TFormulData* Return)
+// A spouse's return carries its form's alias with "_M" after it ("PIT37_18_M").
+bool spouseReturnAlias(const QString& Alias)
 {
-    return QStringLiteral("%1 (ID=%2)").arg(Return->GetAlias(), Return->GetID());
+    return Alias.endsWith(QLatin1String("_M"), Qt::CaseInsensitive);
 }
+
+// The sets of a union of indices: each index's set, by the index that stands for it.
+class TIndexSets {
+public:
+    explicit TIndexSets(size_t Count) : m_of(Count)
+    {
+        for (size_t i = 0; i < Count; ++i)
+            m_of[i] = i;
+    }
+    size_t Of(size_t I)
+    {
+        while (m_of[I] != I)
+            I = m_of[I] = m_of[m_of[I]];
+        return I;
+    }
+    void Join(size_t A, size_t B) { m_of[Of(A)] = Of(B); }
+
+private:
+    std::vector<size_t> m_of;
+};
 
 } // namespace
 
@@ -861,10 +887,86 @@ void InstallAttachmentAliases(TAttachmentAliases Aliases)
     attachmentAliases() = std::move(Aliases);
 }
 
-TTieFindings TieFindings(const std::vector<TFormulData*>& Documents)
+void InstallOnePersonReturn(TOnePersonReturn OnePerson)
+{
+    onePersonReturn() = std::move(OnePerson);
+}
+
+TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStringList& Ids)
 {
     TTieFindings result;
     const TAttachmentAliases& table = attachmentAliases();
+    const size_t count = Documents.size();
+    static const std::vector<TAttachmentAlias> none;
+    const auto usesOf = [&](const TFormulData* Doc) -> const std::vector<TAttachmentAlias>& {
+        return table ? table(Doc->FormSymbol) : none;
+    };
+    const auto idOf = [&](size_t D) { return D < size_t(Ids.size()) ? Ids[qsizetype(D)] : Documents[D]->GetID(); };
+    const auto blockName = [&](size_t D) { return BatchBlockName(qsizetype(D), Documents[D]->FormSymbol, idOf(D)); };
+    // each document's block; each ID's first block, which a tie to the ID names as the reader
+    // takes it, and the later blocks under an ID (with the first)
+    std::unordered_map<const TFormulData*, size_t> blockOf;
+    QHash<QString, size_t> byId;
+    std::vector<std::pair<size_t, size_t>> sameId;
+    for (size_t d = 0; d < count; ++d) {
+        blockOf.emplace(Documents[d], d);
+        if (const QString id = UpperCasePL(idOf(d)); !id.isEmpty()) {
+            if (const auto at = byId.constFind(id); at != byId.cend())
+                sameId.emplace_back(*at, d);
+            else
+                byId.insert(id, d);
+        }
+    }
+    // "PIT36_18 (ID=ZEZNANIE)"
+    const auto returnName = [&](const TFormulData* Return) {
+        const auto at = blockOf.find(Return);
+        const QString id = at == blockOf.end() ? Return->GetID() : idOf(at->second);
+        return QStringLiteral("%1 (ID=%2)").arg(Return->GetAlias(), BatchParamShown(id));
+    };
+    std::stable_sort(sameId.begin(), sameId.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (size_t i = 0; i < sameId.size();) {
+        const size_t first = sameId[i].first;
+        QStringList names{blockName(first)};
+        for (; i < sameId.size() && sameId[i].first == first; ++i)
+            names << blockName(sameId[i].second);
+        result.SameId << QStringLiteral("Bloki %1 i %2 mają ten sam identyfikator ID=%3: każde zeznanie i każdy załącznik "
+                                        "potrzebuje w zestawie własnego ID, bo MDID1 i LDID1 wskazują blok po jego ID, "
+                                        "a ten ID wskazałby tylko blok %4. Nadaj każdemu z nich inne ID, a w MDID1 "
+                                        "załączników wpisz ID zeznania, do którego należą.")
+                             .arg(QStringList(names.begin(), names.end() - 1).join(QStringLiteral(", ")), names.back(),
+                                  BatchParamShown(idOf(first)), QString::number(first + 1));
+    }
+
+    // The returns: documents of a form no attachment alias names, tied to no document. The
+    // returns of one person are linked to each other and on one side of the couple; the
+    // documents of one couple are linked or tied to each other.
+    std::vector<bool> isReturn(count);
+    for (size_t d = 0; d < count; ++d)
+        isReturn[d] = Documents[d]->MainDataIDCount() == 0 && usesOf(Documents[d]).empty();
+    const auto spouse = [&](size_t D) { return spouseReturnAlias(Documents[D]->GetAlias()); };
+    TIndexSets person(count), couple(count);
+    for (size_t d = 0; d < count; ++d) {
+        const TFormulData* doc = Documents[d];
+        for (int m = 0; m < doc->MainDataCount(); ++m)
+            if (const auto at = blockOf.find(doc->GetMainData(m)); at != blockOf.end())
+                couple.Join(d, at->second);
+        for (int l = 0; l < doc->LinkedDataIDCount(); ++l) {
+            const auto at = byId.constFind(UpperCasePL(doc->GetLinkedDataID(l)));
+            if (at == byId.cend() || *at == d)
+                continue;
+            couple.Join(d, *at);
+            if (isReturn[d] && isReturn[*at] && spouse(d) == spouse(*at))
+                person.Join(d, *at);
+        }
+    }
+    // the return each block comes after in the text (its own, for a return)
+    std::vector<size_t> after(count, count);
+    for (size_t d = 0, last = count; d < count; ++d) {
+        if (isReturn[d])
+            last = d;
+        after[d] = last;
+    }
+
     // the copies each return counts, by the pattern they are copies of
     struct TCopy {
         const TFormulData* Return;
@@ -873,20 +975,23 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents)
         size_t Block;
     };
     std::vector<TCopy> copies;
-    for (size_t d = 0; d < Documents.size(); ++d) {
+    for (size_t d = 0; d < count; ++d) {
         const TFormulData* doc = Documents[d];
-        static const std::vector<TAttachmentAlias> none;
-        const std::vector<TAttachmentAlias>& uses = table ? table(doc->FormSymbol) : none;
+        const std::vector<TAttachmentAlias>& uses = usesOf(doc);
         if (doc->MainDataCount() == 0) {
             if (uses.empty())
                 continue;
-            const QString why = doc->MainDataIDCount() == 0
-                                    ? QStringLiteral("brak MDID1")
-                                    : QStringLiteral("MDID1=%1 nie wskazuje żadnego bloku zestawu").arg(doc->GetMainDataID(0));
+            const QString typed = doc->MainDataIDCount() == 0 ? QString() : doc->GetMainDataID(0);
+            QString why = doc->MainDataIDCount() == 0
+                              ? QStringLiteral("brak MDID1")
+                              : QStringLiteral("MDID1=%1 nie wskazuje żadnego bloku zestawu").arg(BatchParamShown(typed));
+            // an ID typed with blanks around it names no block: the blanks are part of it
+            if (typed != typed.trimmed() && byId.contains(UpperCasePL(typed.trimmed())))
+                why += QStringLiteral(" (bez odstępów: MDID1=%1)").arg(typed.trimmed());
             result.Unplaced << QStringLiteral("Blok %1: %2, więc załącznik nie należy do żadnego zeznania i nic z niego "
                                               "nie zostanie policzone. Wpisz w MDID1 identyfikator (ID) zeznania, do "
                                               "którego należy, a w ALIAS jego rolę: %3.")
-                                   .arg(blockName(d, doc), why, aliasesTaken(uses, QString()));
+                                   .arg(blockName(d), why, aliasesTaken(uses, QString()));
             continue;
         }
         const QStringList takers = takersOf(doc);
@@ -907,18 +1012,26 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents)
                     placed = &use;
                     break;
                 }
-            if (placed) {
+            // a spouse's attachment of a joint return, in a return one person files, is counted
+            // nowhere, and is no alias to advise for it either
+            const bool jointOnly = placed && placed->JointReturns.contains(returnAlias, Qt::CaseInsensitive);
+            const QString alone = (!placed || jointOnly) && onePersonReturn() ? onePersonReturn()(main) : QString();
+            if (placed && !(jointOnly && !alone.isEmpty())) {
                 copies.push_back({main, placed, n, d});
                 continue;
             }
-            const QString taken = aliasesTaken(uses, returnAlias);
+            const QString taken = aliasesTaken(uses, returnAlias, !alone.isEmpty());
             // a block without ALIAS takes its form symbol as its alias
-            const bool none = doc->Alias().isEmpty() || doc->Alias().compare(doc->FormSymbol, Qt::CaseInsensitive) == 0;
-            const QString why = none ? QStringLiteral("brak ALIAS")
-                                                       : QStringLiteral("ALIAS=%1 nie jest aliasem %2 w %3")
-                                                             .arg(doc->Alias(), doc->FormSymbol, returnAlias);
+            const bool noAlias = doc->Alias().isEmpty() || doc->Alias().compare(doc->FormSymbol, Qt::CaseInsensitive) == 0;
+            const QString why = noAlias ? QStringLiteral("brak ALIAS")
+                          : placed
+                              ? QStringLiteral("ALIAS=%1 jest aliasem załącznika małżonka, który uwzględnia tylko "
+                                               "zeznanie wspólne małżonków, a %2 to zeznanie jednej osoby (%3)")
+                                    .arg(BatchParamShown(doc->Alias()), returnAlias, alone)
+                              : QStringLiteral("ALIAS=%1 nie jest aliasem %2 w %3")
+                                    .arg(BatchParamShown(doc->Alias()), doc->FormSymbol, returnAlias);
             result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: %3, więc zeznanie go nie uwzględni. %4")
-                                   .arg(blockName(d, doc), returnName(main), why,
+                                   .arg(blockName(d), returnName(main), why,
                                         taken.isEmpty() ? QStringLiteral("%1 nie przyjmuje %2 pod żadnym aliasem.")
                                                               .arg(returnAlias, doc->FormSymbol)
                                                         : QStringLiteral("Wpisz w ALIAS: %1.").arg(taken));
@@ -936,30 +1049,78 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents)
         for (size_t c = i; c < end;) {
             size_t same = c;
             QStringList blocks;
-            while (same < end && copies[same].N == copies[c].N) {
-                blocks << blockName(copies[same].Block, Documents[copies[same].Block]);
-                ++same;
+            // the blocks of one number, and whether they come after returns of different persons
+            QStringList where;
+            bool people = false;
+            const size_t first = after[copies[c].Block];
+            for (; same < end && copies[same].N == copies[c].N; ++same) {
+                const size_t block = copies[same].Block, own = after[block];
+                blocks << blockName(block);
+                if (own < count)
+                    where << QStringLiteral("blok %1 po bloku %2").arg(QString::number(block + 1), blockName(own));
+                people = people || (own < count && first < count && person.Of(own) != person.Of(first));
             }
             if (blocks.size() > 1)
                 for (size_t b = c; b < same; ++b)
                     result.SharedDocuments.push_back(Documents[copies[b].Block]);
             const TCopy& copy = copies[c];
-            const QString alias = Documents[copy.Block]->Alias();
+            const QString alias = BatchParamShown(Documents[copy.Block]->Alias());
             if (copy.N > expected)
                 result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: ALIAS=%3, a zeznanie nie ma załącznika "
                                                   "%4; kopie numeruje się od 1 bez przerw, więc zeznanie go nie "
                                                   "uwzględni.")
                                        .arg(blocks.front(), returnName(copy.Return), alias,
                                             ExpandAliasNumber(copy.Use->Pattern, expected));
-            if (blocks.size() > 1)
-                result.Shared << QStringLiteral("Bloki %1 i %2 dołączone do %3 mają ten sam ALIAS=%4: zeznanie "
-                                                "uwzględni tylko jeden z nich. Każdej kopii nadaj własny numer (%5).")
-                                     .arg(QStringList(blocks.begin(), blocks.end() - 1).join(QStringLiteral(", ")),
-                                          blocks.back(), returnName(copy.Return), alias, aliasesOf(*copy.Use));
+            if (blocks.size() > 1) {
+                const QString head = QStringLiteral("Bloki %1 i %2 dołączone do %3 mają ten sam ALIAS=%4: zeznanie "
+                                                    "uwzględni tylko jeden z nich.")
+                                         .arg(QStringList(blocks.begin(), blocks.end() - 1).join(QStringLiteral(", ")),
+                                              blocks.back(), returnName(copy.Return), alias);
+                // copies of one person's attachment are numbered; another person's attachment
+                // goes to that person's return
+                result.Shared << head + (people ? QStringLiteral(" Stoją jednak po zeznaniach różnych osób (%1): "
+                                                                 "załącznik dołącza się do zeznania swojej osoby, "
+                                                                 "wpisując w MDID1 jego ID, a każde zeznanie ma "
+                                                                 "własne ID.")
+                                                      .arg(where.join(QStringLiteral(", ")))
+                                                : QStringLiteral(" Każdej kopii nadaj własny numer (%1).")
+                                                      .arg(aliasesOf(*copy.Use)));
+            }
             expected = copy.N + 1;
             c = same;
         }
         i = end;
+    }
+
+    // a spouse's return with no return of the other spouse among the documents tied or linked
+    // to it: the one it is to be linked to is the other spouse's return before it, else after it
+    std::vector<bool> partnered(count);
+    size_t firstPartner = count;
+    for (size_t d = 0; d < count; ++d)
+        if (isReturn[d] && !spouse(d)) {
+            partnered[couple.Of(d)] = true;
+            firstPartner = std::min(firstPartner, d);
+        }
+    for (size_t d = 0, before = count; d < count; ++d) {
+        if (isReturn[d] && !spouse(d))
+            before = d;
+        if (!isReturn[d] || !spouse(d) || partnered[couple.Of(d)])
+            continue;
+        const size_t partner = before < count ? before : firstPartner;
+        const TFormulData* doc = Documents[d];
+        const QString alias = doc->GetAlias();
+        const QString head = QStringLiteral("Blok %1: ALIAS=%2 to zeznanie małżonka, a nie jest powiązane z żadnym "
+                                            "zeznaniem współmałżonka, więc program policzy je tak, jakby "
+                                            "współmałżonka nie było (wspólny PIT/D, jego zeznania).")
+                                 .arg(blockName(d), BatchParamShown(alias));
+        result.UnlinkedSpouse
+            << head + (partner < count
+                           ? QStringLiteral(" Powiąż je z zeznaniem współmałżonka, blokiem %1: wpisz w [PARAM] "
+                                            "LDID%2=%3.")
+                                 .arg(blockName(partner), QString::number(doc->LinkedDataIDCount() + 1), idOf(partner))
+                           : QStringLiteral(" W zestawie nie ma zeznania współmałżonka; zeznanie jednej osoby ma "
+                                            "ALIAS=%1 (lub nie ma ALIAS).")
+                                 .arg(alias.left(alias.size() - 2)));
     }
     return result;
 }

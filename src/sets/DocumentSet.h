@@ -38,32 +38,53 @@ struct TAttachmentAlias {
     QString Pattern;
     int MaxCopies = 0;
     QStringList Returns;
+    // Of Returns, those that take it only when a married couple files them jointly (a spouse's
+    // PIT/B in a PIT-36): a return one person files counts it nowhere.
+    QStringList JointReturns;
 };
 // The aliases an attachment of form Symbol takes; empty when the table does not know the form.
 // Installed beside the takers (InstallAttachmentTable); without it no alias is checked.
 using TAttachmentAliases = std::function<const std::vector<TAttachmentAlias>&(const QString& Symbol)>;
 void InstallAttachmentAliases(TAttachmentAliases Aliases);
+// Why a return that could be filed jointly is one person's: the words of what it says so ("w
+// poz. 6 zaznaczono kwadrat 1"); empty when it is filed jointly or does not say. Installed
+// beside the aliases; without it no return is taken for one person's.
+using TOnePersonReturn = std::function<QString(const TFormulData* Return)>;
+void InstallOnePersonReturn(TOnePersonReturn OnePerson);
 // What one walk of the ties of Documents (the blocks of a data text in their order, read and
-// tied) finds. Untaken: the ties to a return that does not take the attachment, as UntakenTies
-// tells them. Unplaced: why attachments would be counted by no return, a line each naming the
-// block: no MDID1, or one that names no block of the set; no ALIAS, or one its return takes for
-// no attachment of its form; a copy whose return has no copy before it ("PITB_Z2" without
-// "PITB_Z1"); an untaken tie is not told here again. Shared: two blocks under one alias of one
-// return, of which the return counts one only, a line for each alias.
+// tied) finds; Ids are the blocks' IDs as typed (TBatchBlock::Id), in the same order, which
+// name the blocks (a document past them by its own ID). SameId: blocks typed under one ID,
+// a line for each ID (the reader gives the later ones IDs of its own, and every tie to the ID
+// goes to the first). Untaken: the ties to a return that does not take the attachment, as
+// UntakenTies tells them. Unplaced: why attachments would be counted by no return, a line
+// each naming the block: no MDID1, or one that names no block of the set; no ALIAS, or one its
+// return takes for no attachment of its form, or takes only when filed jointly while one
+// person files it; a copy whose return has no copy before it ("PITB_Z2" without "PITB_Z1");
+// an untaken tie is not told here again. Shared: two blocks under one alias of one return, of
+// which the return counts one only, a line for each alias. UnlinkedSpouse: a spouse's return
+// (its alias ends in "_M") linked, through the LDID lines of the set, to no return of the
+// other spouse, which is calculated as if there were none.
 struct TTieFindings {
+    QStringList SameId;
     QStringList Untaken;
     QStringList Unplaced;
     QStringList Shared;
+    QStringList UnlinkedSpouse;
     // The blocks under a shared alias: what one of them writes into another is no entry the
     // calculation replaced.
     std::vector<const TFormulData*> SharedDocuments;
 };
-TTieFindings TieFindings(const std::vector<TFormulData*>& Documents);
+TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStringList& Ids);
 // Ties Doc, when a main document of it is itself an attachment (a PIT/Z tied to its PIT/B, a
 // PIT-2K to its PIT/D, as older sets wrote them), to that attachment's returns in its place, as
 // the new-set wizard ties it: an attachment's calculation looks for its return among its main
 // documents, and the return's declaration takes its attachments from the documents tied to it.
 void TieToReturns(TFormulData* Doc);
+
+// Whether a document of a set takes a "[PARAM]" line of this key (upper case): what the
+// document's reader takes (IsDataTextParam) and the captions the user gave the set ("UC",
+// "USC", which the set's documents carry).
+bool IsDocumentParam(const QString& Key);
 
 // How OpenData reads a declaration file or a set's data text.
 struct TOpenOptions {
@@ -205,8 +226,9 @@ public:
 
     // Called by OpenData once the blocks are read into the opened documents (in the order of
     // their blocks) and their engines attached, before anything is calculated: a batch run
-    // keeps what was typed to tell what the calculation replaced.
-    std::function<void(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
+    // keeps what was typed to tell what the calculation replaced, and answers false for a set
+    // it refuses, which is then not calculated.
+    std::function<bool(const std::vector<TFormulData*>& Opened)> BeforeCalculate;
     // Called by WriteSet into Strings once each document's lines are added: a batch run takes
     // them away as they come, so that a large set's text is never held whole.
     std::function<void(QStringList& Strings)> LinesWritten;

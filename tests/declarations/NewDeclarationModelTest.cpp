@@ -6,6 +6,7 @@
 #include "base/Seams.h"
 #include "declarations/DocumentList.h"
 #include "declarations/NewDeclarationModel.h"
+#include "sets/DocumentSet.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,23 @@ TEST(AttachmentTies, TheReturnsThatTakeAnAttachment)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReturnsTakingAttachment(QLatin1String(c.symbol)).join(QLatin1Char(' ')), QLatin1String(c.takers)) << c.symbol;
+}
+
+// A return takes an attachment under an alias only when a couple files it jointly when the
+// joint page alone gives it that alias as the spouse's: the spouse's attachments of a joint
+// PIT-36; not the power of attorney, which the joint page alone offers, nor anything of one
+// person's.
+TEST(AttachmentTies, TheSpousesAttachmentsOfAJointReturnAreTakenOnlyThere)
+{
+    QStringList joint;
+    for (const char* symbol : {"PITB_11", "PITZ_3", "PITO_18A", "PITD_22A", "PIT2K_6", "PITM_5", "PITZG_4A", "SSER_2",
+                               "SERA_2", "SSEA_1A", "P28A_13", "UPL1_1", "USP1_2"})
+        for (const TAttachmentAlias& use : AttachmentAliases(QLatin1String(symbol)))
+            for (const QString& taker : use.JointReturns)
+                joint << use.Pattern + QLatin1Char('>') + taker;
+    EXPECT_EQ(joint.join(QLatin1Char(' ')).toStdString(),
+              "PITB_M_Z%n>PIT36_18 PITZ_M>PIT36_18 PITM_M_Z%n>PIT36_18 PITZG_M_Z%n>PIT36_18 SSER_MAL>PIT36_18 "
+              "SERA_MAL_Z%n>PIT36_18 SSEA_MAL_Z%n>PIT36_18");
 }
 
 TEST_F(NewDeclarationWizard, EnablingChainsGroupsAndExclusions)

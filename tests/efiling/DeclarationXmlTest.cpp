@@ -716,15 +716,15 @@ TEST(DeclarationXml, ANumberTypedWithMoreDecimalsIsDeclaredAsCalculated)
 
 // A data text a user wrote is checked as the batch road checks it. A choice entry that is
 // not read whole is not taken: the position stays empty for the calculation and the XML. An
-// amount read only up to its comma, an attachment tied to a return that does not take it, and
-// more attachments than the return's schema takes are findings; a set cut inside its block is
-// not read.
+// amount read only up to its comma is a finding; an attachment tied to a return that does not
+// take it, and one more than the return counts, refuse the set, which is then neither
+// calculated nor declared; a set cut inside its block is not read.
 TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
 {
     const QByteArray alone = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
     const QByteArray pitm = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITM_5\r\n[PARAM]\r\nID=MALOLETNI\r\n"
                             "MDID1=PIT37-ALONE\r\nALIAS=PITM_Z1\r\n[FormulData]\r\n[ENDDATA]\r\n";
-    // a PIT-37 counts one PIT/D: its schema takes one
+    // a PIT-37 counts one PIT/D
     QByteArray twoPitD;
     for (const char* alias : {"PITD", "PITD_P"})
         twoPitD += QByteArray("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITD_22A\r\n[PARAM]\r\nID=ULGA-") + alias +
@@ -736,6 +736,7 @@ TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
         const char* finding;
         int status;
         const char* absent;  // what the XML must not hold
+        bool refused = false;  // no XML at all
     } cases[] = {
         {"a choice with a bad character", "\n6=01\n", "\n6=0012\n", "",
          "PIT37_18 poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.", 1, "<P_6>"},
@@ -746,10 +747,10 @@ TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
          "wartość z przecinkiem zapisz w cudzysłowie (37=\"96000,50\").", 1, ""},
         {"a PIT/M tied to a PIT-37", "", "", pitm,
          "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do "
-         "PIT36_18.", 1, ""},
+         "PIT36_18.", 1, "", true},
         {"two PIT/D on a PIT-37", "", "", twoPitD,
-         "Nazwa: element, Deklaracja.Zalaczniki.PIT-D, Komunikat: Liczba wystąpień elementu (2) przekracza dopuszczalną w "
-         "schemacie (1).", 1, ""},
+         "Blok 3 (PITD_22A, ID=ULGA-PITD_P) dołączony do PIT37_18 (ID=PIT37-ALONE): ALIAS=PITD_P nie jest aliasem "
+         "PITD_22A w PIT37_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITD.", 1, "", true},
         {"a set cut inside its block", "[ENDDATA]", "", "",
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\"", 2, ""},
     };
@@ -770,6 +771,10 @@ TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.finding))) << err.toStdString();
         if (c.status == 2)
             continue;
+        if (c.refused) {
+            EXPECT_TRUE(out.isEmpty()) << out.left(300).toStdString();
+            continue;
+        }
         EXPECT_TRUE(out.contains(QStringLiteral("<P_37>"))) << out.left(300).toStdString();
         if (*c.absent)
             EXPECT_FALSE(out.contains(QString::fromLatin1(c.absent))) << out.toStdString();

@@ -149,6 +149,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QFile::copy(FixturePath(QStringLiteral("shell/pit37_set.txt")), dir.filePath(QStringLiteral("in.txt"))));
     }
+    // Set written as in.txt and run through the batch road into out.txt, with none before it.
+    ProgramRun runBatch(const QByteArray& Set)
+    {
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), Set));
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        return runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+    }
     QTemporaryDir dir{TestRootDir() + QStringLiteral("/program-XXXXXX")};
 };
 
@@ -273,6 +280,7 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
 {
     const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
     const QByteArray right = pit37Set("6=01\r\n37=60000\r\n");
+    const auto edited = [&right](const char* From, const char* To) { return QByteArray(right).replace(From, To); };
     // a set file of this program whose form is found nowhere
     const QByteArray unknownForm = [&] {
         const QString path = dir.filePath(QStringLiteral("nieznany.TAVO2012NG"));
@@ -358,6 +366,36 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          {"DTX=in.txt", "CALC=1", "DTXOUT=in.txt", "HIDE=1"}},
         {"a block cut where the next begins", right.left(right.indexOf("37=")) + right, 1,
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
+        // every line of a block is read or told: a section the text does not know and what stands
+        // under it, lines under no section, entries without a [FormulData] line before them
+        {"a section header mistyped", edited("[FormulData]", "[FormulDta]"), 1,
+         "Blok 1 (PIT37_18, bez ID), wiersz 4: sekcji \"[FormulDta]\" nie ma w tekście danych, więc nie wczytano niczego "
+         "pod nią: wiersze 5-7 (\"1=1234563218\", \"6=01\", \"37=60000\"). Blok przyjmuje sekcje [Files] (symbol "
+         "formularza), [PARAM] (ID, MDID1, LDID1, ALIAS, ...) i [FormulData] (wpisy pozycji)"},
+        {"a blank before a section's name", edited("[FormulData]", "[ FormulData]"), 1,
+         "sekcji \"[ FormulData]\" nie ma w tekście danych (odstęp w nazwie sekcji [FormulData])"},
+        {"a blank after a section's name", edited("[FormulData]", "[FormulData ]"), 1,
+         "sekcji \"[FormulData ]\" nie ma w tekście danych (odstęp w nazwie sekcji [FormulData])"},
+        {"a blank before a section's line", edited("[FormulData]", "[PARAM]\r\n [FormulData]"), 1,
+         "Blok 1 (PIT37_18, bez ID), wiersze 5-8 (\" [FormulData]\", \"1=1234563218\", \"6=01\", ...) nie są "
+         "parametrami bloku w sekcji [PARAM], więc ich nie wczytano. Wiersz 5 to sekcja [FormulData] z odstępem."},
+        {"no [FormulData] line", edited("[FormulData]\r\n", ""), 1,
+         "Blok 1 (PIT37_18, bez ID): nie ma wiersza [FormulData], po którym idą wpisy pozycji, więc z bloku nie wczytano "
+         "żadnej pozycji."},
+        {"a section header in small letters", edited("[FormulData]", "[formuldata]"), 0, ""},
+        {"an entry under no section", edited("[BEGINDATA]\r\n", "[BEGINDATA]\r\n37=60000\r\n"), 1,
+         "Blok 1 (PIT37_18, bez ID), wiersz 2 (\"37=60000\") nie stoi w żadnej sekcji, więc go nie wczytano."},
+        {"an entry without its position", pit37Set("6=01\r\n=60000\r\n"), 1,
+         "wiersz 7 (\"=60000\") nie ma przed \"=\" numeru pozycji, więc go nie wczytano."},
+        // each block has an ID of its own; an ID given twice in one block is told as a position
+        {"two returns under one ID", edited("[FormulData]", "[PARAM]\r\nID=Z\r\n[FormulData]").repeated(2), 1,
+         "Bloki 1 (PIT37_18, ID=Z) i 2 (PIT37_18, ID=Z) mają ten sam identyfikator ID=Z: każde zeznanie i każdy "
+         "załącznik potrzebuje w zestawie własnego ID"},
+        {"an ID given twice in a block", edited("[FormulData]", "[PARAM]\r\nID=A\r\nID=Z\r\n[FormulData]"), 2,
+         "PIT37_18 ID: podany 2 razy (\"A\", \"Z\") - wczytano ostatni wpis, \"Z\"."},
+        // a message of the document itself, without a position, is told whole
+        {"a message the document keeps", edited("[FormulData]", "[PARAM]\r\nErr3=Dokument uszkodzony.\r\n[FormulData]"), 3,
+         "błąd - PIT37_18: Dokument uszkodzony.\n"},
         {"a plain argument that is a set's data text", right, 1,
          "Plik in.txt jest tekstem danych zestawu, nie plikiem zestawu: tekst danych wczytuje przełącznik DTX= "
          "(DTX=in.txt CALC=1 DTXOUT=wynik.txt HIDE=1).",
@@ -579,39 +617,102 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
                 << f.toStdString();
     }
     // the trader's PIT-36 with a header line of its PIT/B mistyped: the PIT/B would be counted
-    // nowhere, and the return taxed without its costs, so the run fails and writes nothing
-    const auto trader = std::find_if(examples.begin(), examples.end(),
-                                     [](const ReadmeExample& E) { return E.set.contains("ALIAS=PITB_Z1"); });
-    ASSERT_NE(trader, examples.end()) << "the README shows no PIT-36 with a PIT/B";
+    // nowhere, and the return taxed without its costs, so the run fails and writes nothing; so
+    // does the couple's set with the spouse's return linked to none of the other's
+    const char* const trader = "ALIAS=PITB_Z1";
+    const char* const couple = "ALIAS=PIT37_18_M";
     const struct {
+        const char* example;
         const char* typed;
         const char* mistyped;
         const char* line;
     } mistypes[] = {
-        {"MDID1=ZEZNANIE", "MDID1=ZEZNANE",
+        {trader, "MDID1=ZEZNANIE", "MDID1=ZEZNANE",
          "Blok 2 (PITB_11, ID=PITB): MDID1=ZEZNANE nie wskazuje żadnego bloku zestawu, więc załącznik nie należy do "
          "żadnego zeznania i nic z niego nie zostanie policzone. Wpisz w MDID1 identyfikator (ID) zeznania, do którego "
          "należy, a w ALIAS jego rolę: PITB_Z1 do PITB_Z5 (w PIT36_18, PIT36L_8); PITB_M_Z1 do PITB_M_Z5 (w "
          "PIT36_18, PIT36_18_M, PIT36L_8_M)."},
-        {"MDID1=ZEZNANIE\r\n", "",
+        {trader, "MDID1=ZEZNANIE\r\n", "",
          "Blok 2 (PITB_11, ID=PITB): brak MDID1, więc załącznik nie należy do żadnego zeznania"},
-        {"ALIAS=PITB_Z1", "ALIAS=PITB_1",
+        {trader, "ALIAS=PITB_Z1", "ALIAS=PITB_1",
          "Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_1 nie jest aliasem PITB_11 w "
-         "PIT36_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITB_Z1 do PITB_Z5 lub PITB_M_Z1 do PITB_M_Z5."},
-        {"ALIAS=PITB_Z1", "ALIAS=PITB_Z2", ": ALIAS=PITB_Z2, a zeznanie nie ma załącznika PITB_Z1;"},
-        {"ALIAS=PITB_Z1", "ALIAS=PITO_Z1", ": ALIAS=PITO_Z1 nie jest aliasem PITB_11 w PIT36_18"},
-        {"ALIAS=PITB_Z1\r\n", "", ": brak ALIAS, więc zeznanie go nie uwzględni."},
+         "PIT36_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITB_Z1 do PITB_Z5."},
+        {trader, "ALIAS=PITB_Z1", "ALIAS=PITB_Z2", ": ALIAS=PITB_Z2, a zeznanie nie ma załącznika PITB_Z1;"},
+        {trader, "ALIAS=PITB_Z1", "ALIAS=PITO_Z1", ": ALIAS=PITO_Z1 nie jest aliasem PITB_11 w PIT36_18"},
+        {trader, "ALIAS=PITB_Z1\r\n", "", ": brak ALIAS, więc zeznanie go nie uwzględni."},
+        // a value typed with a blank after it is shown in quotes, as typed
+        {trader, "MDID1=ZEZNANIE", "MDID1=ZEZNANIE ",
+         ": MDID1=\"ZEZNANIE \" nie wskazuje żadnego bloku zestawu (bez odstępów: MDID1=ZEZNANIE), więc załącznik"},
+        {trader, "ALIAS=PITB_Z1", "ALIAS=PITB_Z1 ", ": ALIAS=\"PITB_Z1 \" nie jest aliasem PITB_11 w PIT36_18"},
+        // the spouse's PIT/B of a joint return, in a return the trader files alone
+        {trader, "ALIAS=PITB_Z1", "ALIAS=PITB_M_Z1",
+         "Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_M_Z1 jest aliasem załącznika "
+         "małżonka, który uwzględnia tylko zeznanie wspólne małżonków, a PIT36_18 to zeznanie jednej osoby (w poz. 6 "
+         "zaznaczono kwadrat 1), więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITB_Z1 do PITB_Z5."},
+        {couple, "LDID1=ON\r\n", "",
+         "Blok 2 (PIT37_18, ID=ONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem "
+         "współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). "
+         "Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=ON): wpisz w [PARAM] LDID1=ON."},
     };
     for (const auto& m : mistypes) {
-        SCOPED_TRACE(m.mistyped);
-        QByteArray set = trader->set;
+        SCOPED_TRACE(m.line);
+        const auto example = std::find_if(examples.begin(), examples.end(),
+                                          [&](const ReadmeExample& E) { return E.set.contains(m.example); });
+        ASSERT_NE(example, examples.end()) << "the README shows no set with " << m.example;
+        QByteArray set = example->set;
         set.replace(m.typed, m.mistyped);
-        ASSERT_NE(set, trader->set);
-        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), set));
-        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
-        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        ASSERT_NE(set, example->set);
+        const ProgramRun run = runBatch(set);
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(m.line))) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.txt"))));
+    }
+}
+
+// Clients of an office in one data text, each with the README's PIT-37 and PIT/O: a second
+// client copied with the first one's ID, or a client's PIT/O tied to another client's return,
+// is refused and told, never calculated into the other's return. Two PIT/O of one person
+// under one alias are told to be numbered; of two persons, to be tied each to its own return.
+TEST_F(ProgramBatch, SeparateClientsInOneTextAreToldApart)
+{
+    const std::vector<ReadmeExample> examples = readmeExamples();
+    const auto withPitO = std::find_if(examples.begin(), examples.end(), [](const ReadmeExample& E) {
+        return E.set.contains("ALIAS=PITO_Z1") && E.set.contains("ProjectSymbol=PIT37_18");
+    });
+    ASSERT_NE(withPitO, examples.end()) << "the README shows no PIT-37 with a PIT/O";
+    const std::vector<QByteArray> blocks = DataTextBlocks(withPitO->set);
+    ASSERT_EQ(blocks.size(), 2u);
+    const QByteArray kowalski = blocks[0], pitO = blocks[1];
+    ASSERT_TRUE(kowalski.contains("ID=ZEZNANIE\r\n") && pitO.contains("ID=ULGI\r\n"));
+    const QByteArray nowak = QByteArray(kowalski).replace("KOWALSKI", "NOWAK");
+    const auto renamed = [](QByteArray Block, const char* From, const char* To) { return Block.replace(From, To); };
+    const struct {
+        const char* name;
+        QByteArray set;
+        const char* line;
+        const char* notTold;
+    } cases[] = {
+        {"a second client under the first one's ID", kowalski + nowak + renamed(pitO, "ID=ULGI", "ID=ULGI2"),
+         "Bloki 1 (PIT37_18, ID=ZEZNANIE) i 2 (PIT37_18, ID=ZEZNANIE) mają ten sam identyfikator ID=ZEZNANIE", ""},
+        {"a client's PIT/O tied to the other client's return",
+         kowalski + pitO + renamed(nowak, "ID=ZEZNANIE", "ID=NOWAK") + renamed(pitO, "ID=ULGI", "ID=ULGI2"),
+         "Bloki 2 (PITO_18A, ID=ULGI) i 4 (PITO_18A, ID=ULGI2) dołączone do PIT37_18 (ID=ZEZNANIE) mają ten sam "
+         "ALIAS=PITO_Z1: zeznanie uwzględni tylko jeden z nich. Stoją jednak po zeznaniach różnych osób (blok 2 po "
+         "bloku 1 (PIT37_18, ID=ZEZNANIE), blok 4 po bloku 3 (PIT37_18, ID=NOWAK)): załącznik dołącza się do zeznania "
+         "swojej osoby, wpisując w MDID1 jego ID, a każde zeznanie ma własne ID.",
+         "Każdej kopii nadaj własny numer"},
+        {"two PIT/O of one client under one alias", kowalski + pitO + renamed(pitO, "ID=ULGI", "ID=ULGI2"),
+         "Bloki 2 (PITO_18A, ID=ULGI) i 3 (PITO_18A, ID=ULGI2) dołączone do PIT37_18 (ID=ZEZNANIE) mają ten sam "
+         "ALIAS=PITO_Z1: zeznanie uwzględni tylko jeden z nich. Każdej kopii nadaj własny numer (PITO_Z1 do PITO_Z20).",
+         "różnych osób"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runBatch(c.set);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.line))) << run.errors.toStdString();
+        if (*c.notTold)
+            EXPECT_FALSE(run.errors.contains(QString::fromUtf8(c.notTold))) << run.errors.toStdString();
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.txt"))));
     }
 }
@@ -794,9 +895,7 @@ TEST_F(ProgramBatch, AnAttachmentBelongsToTheReturnOfTheAttachmentItComesWith)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), c.set));
-        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
-        const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        const ProgramRun run = runBatch(c.set);
         if (c.refused) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.refused))) << run.errors.toStdString();

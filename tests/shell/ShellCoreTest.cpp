@@ -133,6 +133,87 @@ TEST(BatchText, EntriesAsTypedAndCutSets)
     EXPECT_FALSE(BatchBlocks(set.mid(0, 6)).constFirst().Ended);
 }
 
+// Every line of a block the program writes is read: its header, every parameter the writer
+// gives a document of a set (a tie, a link, an alias, the display settings, a note, the print
+// dates, the captions of the set) and its entries. What a user mistypes is named by its line:
+// a section the text does not know with the lines under it, a line under no section or in a
+// section it does not belong to, an entry with no key; a block with no "[FormulData]" line has
+// no place for its entries. The ID and alias lines are kept as typed, the last holding.
+TEST(BatchText, EveryLineIsReadOrNamed)
+{
+    TDocumentSet set;
+    TFormulData* main = set.NewDocument(false);
+    main->SetID(QStringLiteral("ZEZNANIE"));
+    TFormulData* doc = set.NewDocument(false);
+    doc->SetID(QStringLiteral("ULGI"));
+    doc->AddMainData(main);
+    doc->AddLinkedData(main);
+    doc->SetAlias(QStringLiteral("PITO_Z1"));
+    doc->SetStrikeOut(1);
+    doc->SetStrikeOutType(2);
+    doc->FontColorSet = true;
+    doc->SetNote(QStringLiteral("uwaga"));
+    doc->FirstPrinted = doc->LastPrinted = QDateTime(QDate(2013, 4, 2), QTime(10, 0));
+    doc->SetVariable(QStringLiteral("UserCaption"), QStringLiteral("Jan"));
+    doc->SetVariable(QStringLiteral("ShortUserCaption"), QStringLiteral("J"));
+    QStringList written = QStringList{QStringLiteral("[BEGINDATA]")}
+                          + DeclarationBlockHeader(true, {QStringLiteral("PITO_18A")}, QStringLiteral("PITO_18A"),
+                                                   QStringLiteral("PITO_18A.KVDDEF"));
+    doc->SaveDataToStrings(&written, {.SysValues = true, .ExtSymbols = true, .WithParams = true});
+    written << QStringLiteral("[ENDDATA]");
+    ASSERT_TRUE(written.contains(QStringLiteral("UC=Jan")) && written.contains(QStringLiteral("print2=02-04-2013 10:00:00")))
+        << written.join(QLatin1Char('\n')).toStdString();
+    const QList<TBatchBlock> read = BatchBlocks(written);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_TRUE(read[0].Unread.isEmpty()) << read[0].Unread.constFirst().Text.toStdString();
+    EXPECT_TRUE(read[0].HasEntries);
+    EXPECT_EQ(read[0].Symbol, QStringLiteral("PITO_18A"));
+    EXPECT_EQ(read[0].Id, QStringLiteral("ULGI"));
+    EXPECT_TRUE(read[0].Repeated.isEmpty());
+
+    const struct {
+        const char* name;
+        QStringList block;
+        std::vector<qsizetype> unread;
+        bool entries;
+    } cases[] = {
+        {"a section mistyped and what stands under it",
+         {"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[FormulDta]", "37=1", "", "41=2", "[ENDDATA]"}, {4, 5, 7}, false},
+        {"blanks around a section's name",
+         {"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[PARAM]", " [FormulData]", "37=1", "[FormulData ]", "41=2", "[ENDDATA]"},
+         {5, 6, 7, 8}, false},
+        {"entries under no section, under the header and under the parameters",
+         {"[BEGINDATA]", "37=1", "[Files]", "ProjectSymbol=PIT37_18", "ID=Z", "[PARAM]", "  ", "41=2", "[formuldata]", "=5",
+          "[ENDDATA]"},
+         {2, 5, 8, 10}, true},
+        {"the header's line under [BEGINDATA]",
+         {"[BEGINDATA]", "ProjectSymbol=PIT37_18", "[PARAM]", "ID=Z", "[FormulData]", "37=1", "[ENDDATA]"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TBatchBlock> blocks = BatchBlocks(c.block);
+        ASSERT_EQ(blocks.size(), 1);
+        std::vector<qsizetype> lines;
+        for (const TBatchUnread& u : blocks[0].Unread) {
+            lines.push_back(u.Line);
+            EXPECT_EQ(u.Text, c.block[u.Line - 1]);
+        }
+        EXPECT_EQ(lines, c.unread);
+        EXPECT_EQ(blocks[0].HasEntries, c.entries);
+        EXPECT_EQ(blocks[0].Symbol, QStringLiteral("PIT37_18"));
+    }
+
+    const QList<TBatchBlock> twice = BatchBlocks({"[PARAM]", "ID=A", "alias=X", "ID=B ", "ID=", "[FormulData]"});
+    ASSERT_EQ(twice.size(), 1);
+    EXPECT_EQ(twice[0].Id, QString());
+    QStringList repeated;
+    for (const TBatchEntry& e : twice[0].Repeated)
+        repeated << e.Key + QLatin1Char('=') + e.Written;
+    EXPECT_EQ(repeated, QStringList({"ID=A", "ID=B ", "ID="}));
+    EXPECT_EQ(BatchBlockName(2, QStringLiteral("PIT37_18"), QStringLiteral("B ")), QStringLiteral("3 (PIT37_18, ID=\"B \")"));
+    EXPECT_EQ(BatchBlockName(0, QStringLiteral("PIT37_18"), QString()), QStringLiteral("1 (PIT37_18, bez ID)"));
+}
+
 // An item after a value that names no option is a comma meant in the value: the entry is
 // told with the form that reads whole; known options, quoted commas and a value cut at a
 // blank (told as such) are not.

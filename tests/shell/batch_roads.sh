@@ -5,17 +5,20 @@
 # column is left out, and said so).
 # The joint PIT-37 set, whole, goes through every road with status 0; each finding of the check
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
-# is cut, a tie its return does not take or an attachment no return counts (its MDID1 names no
-# block, its ALIAS is missing or another form's, two blocks under one alias, a couple's PIT/D
-# whose tie a mark of a return contradicts: the couple's set of the PIT/D fixtures), 2 for an entry
-# not taken as typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read
-# at all); NewWindow fails with the line, but for an unreadable value, which the window shows
-# in its field as typed (each dbus-send is a peer of its own, which the windows it opened do
-# not answer: they stay). An error the check of the calculated set finds (the spouse named as
-# the taxpayer, an amount on a second PIT/O, counted nowhere) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
-# and of edekxml, each with its line; NewWindow opens such a set, whose window lists it. edekxml
-# writes the XML of every set it reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
-# not know in Polish with status 2.
+# is cut, a section mistyped, two blocks under one ID, a tie its return does not take or an
+# attachment no return counts (its MDID1 names no block, its ALIAS is missing or another
+# form's, a spouse's in a return one person files, two blocks under one alias), a spouse's
+# return linked to no return of the other spouse, a couple's PIT/D whose tie a mark of a
+# return contradicts (the couple's set of the PIT/D fixtures), 2 for an entry not taken as
+# typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all);
+# NewWindow fails with the line, but for an unreadable value, which the window shows in its
+# field as typed (each dbus-send is a peer of its own, which the windows it opened do not
+# answer: they stay). An error the check of the calculated set finds (the spouse named as the
+# taxpayer, an amount on a second PIT/O, counted nowhere) is DTX='s 3, and 1 of printexport and
+# pageshot (which still write their files) and of edekxml, each with its line; NewWindow opens
+# such a set, whose window lists it. A set DTX= refuses (1) is calculated on no road: edekxml
+# writes no XML of it, and of every other set it reads; a cut set writes nothing anywhere.
+# printexport and pageshot answer an option they do not know in Polish with status 2.
 set -uo pipefail
 program=$1 printexport=$2 pageshot=$3 edekxml=$4
 fixture="$(dirname "$0")/../fixtures/deductions/joint_pit37.txt"
@@ -47,6 +50,14 @@ sed 's/^ALIAS=PITO_Z1$/ALIAS=PITB_Z1/' "$fixture" >"$work/otheralias.txt"
 sed '0,/^37=60000\r$/s//37=60000\r\n132=001\r/' "$(dirname "$0")/../fixtures/edeklaracje/pit37_pit28_separate_pitd.txt" >"$work/pitdmarks.txt"
 # a second PIT/O with the internet expenses, which are the first PIT/O's to count
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z2\n[FormulData]\n219=760\n[ENDDATA]\n'; } >"$work/secondpito.txt"
+# the return's block once more under its ID (a second client copied from it), its section
+# header mistyped
+{ cat "$fixture"; sed -n '1,/^\[ENDDATA\]$/p' "$fixture" | sed 's/^11=KOWALSKI$/11=NOWAK/'; } >"$work/sameid.txt"
+sed '0,/^\[FormulData\]$/s//[FormulDta]/' "$fixture" >"$work/section.txt"
+# the spouse's PIT/B in a trader's PIT-36 filed alone; the spouse's PIT-37 of a couple filing
+# apart linked to none of the other spouse's returns
+printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT36_18\n[PARAM]\nID=ZEZNANIE\n[FormulData]\n1=1234567883\n6=01\n11=KOWALSKI\n12=JAN\n451=100000\n355=8000\n[ENDDATA]\n[BEGINDATA]\n[Files]\nProjectSymbol=PITB_11\n[PARAM]\nID=PITB\nMDID1=ZEZNANIE\nALIAS=PITB_M_Z1\n[FormulData]\n9=WARSZAWA\n10=100000\n11=40000\n[ENDDATA]\n' >"$work/spousealias.txt"
+sed '/^LDID1=MAZ$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/unlinked.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -58,6 +69,10 @@ findings=(
   'noalias|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1) dołączony do PIT37_18 (ID=JOINT-PIT37): brak ALIAS'
   'otheralias|1|1|1|1|fails|ALIAS=PITB_Z1 nie jest aliasem PITO_18A w PIT37_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITO_Z1 do PITO_Z20'
   'shared|1|1|1|1|fails|Bloki 2 (PITO_18A, ID=JOINT-PITO1) i 4 (PITO_18A, ID=JOINT-PITO2) dołączone do PIT37_18 (ID=JOINT-PIT37) mają ten sam ALIAS=PITO_Z1'
+  'sameid|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=JOINT-PIT37) mają ten sam identyfikator ID=JOINT-PIT37: każde zeznanie i każdy załącznik potrzebuje w zestawie własnego ID'
+  'section|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37), wiersz 6: sekcji "[FormulDta]" nie ma w tekście danych, więc nie wczytano niczego pod nią'
+  'spousealias|1|1|1|1|fails|Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_M_Z1 jest aliasem załącznika małżonka, który uwzględnia tylko zeznanie wspólne małżonków, a PIT36_18 to zeznanie jednej osoby (w poz. 6 zaznaczono kwadrat 1)'
+  'unlinked|1|1|1|1|fails|Blok 2 (PIT37_18, ID=ZONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=MAZ): wpisz w [PARAM] LDID1=MAZ.'
   'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
   'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
@@ -94,8 +109,11 @@ for finding in "${findings[@]}"; do
     status=$?
     [ "$status" = "$expected" ] || fail "$road, $name: status $status, not $expected: $(cat "$work/stderr")"
     [ -z "$line" ] || [ "$expected" = 0 ] || grep -qF -- "$line" "$work/stderr" || fail "$road, $name: the line is not told: $(cat "$work/stderr")"
-    [ "$road" != edekxml ] || [ "$expected" = 2 ] || grep -q '<Deklaracja' "$work/stdout" \
-      || fail "edekxml, $name: no XML written"
+    if [ "$road" = edekxml ] && [ "$dtx" = 1 ]; then
+      [ ! -s "$work/stdout" ] || fail "edekxml, $name: a set the check refuses was written"
+    elif [ "$road" = edekxml ]; then
+      grep -q '<Deklaracja' "$work/stdout" || fail "edekxml, $name: no XML written"
+    fi
     if [ "$name" = calculated ]; then
       case $road in
         printexport) [ -s "$work/out.pdf" ] || fail "printexport, $name: no PDF written" ;;

@@ -10,8 +10,9 @@
 // batch road checks it (a cut set is not read; entries not taken as typed, entries the
 // calculation replaced and attachments a return does not take are findings), and the
 // calculated set as the batch road checks it after CALC (its errors are findings, its
-// warnings are listed). Exit status: 0 the XML can be sent, 1 with findings, 2 the set or the
-// return could not be read.
+// warnings are listed); a set the check refuses as the batch road refuses it (lines passed
+// over, blocks under one ID, ties no return counts) is neither calculated nor written. Exit
+// status: 0 the XML can be sent, 1 with findings, 2 the set or the return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/sending/DeclarationSending.h"
@@ -101,8 +102,14 @@ int main(int argc, char** argv)
         for (const QString& line : Lines)
             err << line << Qt::endl;
     };
-    for (const TBatchFindingGroup& group : std::as_const(set.Findings))
+    bool refused = false;
+    for (const TBatchFindingGroup& group : std::as_const(set.Findings)) {
         list(group.Heading, group.Lines);
+        refused = refused || group.Status == 1;
+    }
+    // a set whose blocks or ties the check refuses is not calculated, and no XML is made of it
+    if (refused)
+        return 1;
     set.Calculate();
     list(TEntriesAsRead::ReplacedHeading(BatchFileSource(args[0])), set.Replaced);
     TFormulData* target = nullptr;

@@ -367,13 +367,14 @@ std::set<QString> replacedInSet(const QStringList& Blocks, const QStringList& En
     TFormulData* own = nullptr;
     set.BeforeCalculate = [&](const std::vector<TFormulData*>& Opened) {
         if (Opened.empty())
-            return;
+            return true;
         own = Opened[std::min(EntriesAt, Opened.size() - 1)];
         for (const QString& e : Entries) {
             const QString key = e.section(QLatin1Char('='), 0, 0);
             if (TFormulField* f = own->Fields().FindByKey(key))
                 typed[key] = f->GetSysValueText();
         }
+        return true;
     };
     QStringList lines = Blocks;
     try {

@@ -16,6 +16,7 @@
 #include "taxforms/RegisterUnits.h"
 
 #include <QFile>
+#include <QHash>
 
 TDeclarationSet::TDeclarationSet() : m_manager(std::make_unique<TFormulCalcManager>())
 {
@@ -192,13 +193,23 @@ std::vector<TFormulData*> TDeclarationSet::documents() const
 
 void TDeclarationSet::link()
 {
+    // the documents of each ID in their order, looked up once for every MDID: a thousand
+    // attachments of one return are not compared with each other
+    QHash<QString, std::vector<TFormulData*>> byId;
+    for (const auto& m : m_docs)
+        if (!m->GetID().isEmpty())
+            byId[m->GetID().toCaseFolded()].push_back(m.get());
     for (const auto& d : m_docs)
-        for (int i = 0; i < d->MainDataIDCount(); ++i)
-            for (const auto& m : m_docs)
-                if (m != d && !m->GetID().isEmpty()
-                    && m->GetID().compare(d->GetMainDataID(i), Qt::CaseInsensitive) == 0
-                    && d->MainDataCount() <= i)
-                    d->AddMainData(m.get());
+        for (int i = 0; i < d->MainDataIDCount(); ++i) {
+            const auto at = byId.constFind(d->GetMainDataID(i).toCaseFolded());
+            if (at == byId.cend() || d->MainDataCount() > i)
+                continue;
+            for (TFormulData* m : *at)
+                if (m != d.get()) {
+                    d->AddMainData(m);
+                    break;
+                }
+        }
     for (const auto& d : m_docs)
         TieToReturns(d.get());
     TFormulData* first = nullptr;

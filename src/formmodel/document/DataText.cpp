@@ -413,6 +413,18 @@ void TFormulData::readParamLine(const QString& Line, TReadState& State)
     }
 }
 
+bool IsDataTextParam(const QString& Key)
+{
+    static const QSet<QString> keys = {QStringLiteral("ID"),         QStringLiteral("ALIAS"),      QStringLiteral("UPPERCASE"),
+                                       QStringLiteral("STRIKEOUT"),  QStringLiteral("STRIKEOUTTYPE"),
+                                       QStringLiteral("FONTDEF"),    QStringLiteral("FONTNAME"),   QStringLiteral("FONTSTYLE"),
+                                       QStringLiteral("FONTCOLOR"),  QStringLiteral("NOTE"),       QStringLiteral("PRINT"),
+                                       QStringLiteral("PRINT2"),     QStringLiteral("EXTSYMBOLS"), QStringLiteral("SYSVALUES"),
+                                       QStringLiteral("ERR0"),       QStringLiteral("ERR1"),       QStringLiteral("ERR2"),
+                                       QStringLiteral("ERR3")};
+    return keys.contains(Key) || Key.startsWith(QLatin1String("MDID")) || Key.startsWith(QLatin1String("LDID"));
+}
+
 TFormulField* TFormulData::addUndefinedField(const QString& Key, bool ExtSymbols)
 {
     auto f = std::make_unique<TFormulField>();

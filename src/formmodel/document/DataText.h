@@ -48,6 +48,12 @@ bool DataTextReadsAsTyped(const QStringList& Items);
 // the field could not read it (AsTyped: the text has no system form); empty when empty.
 QString SystemValueText(const TFormulField& Field, bool* AsTyped = nullptr);
 
+// Whether the reader takes a "[PARAM]" line of this key (upper case, as UpperCaseAscii makes
+// it): the document's ID, its ties ("MDID1", "LDID1", ...), alias, display settings, note,
+// print dates, the text's flags and kept messages ("Err0" to "Err3"). A line of any other key
+// is passed over.
+bool IsDataTextParam(const QString& Key);
+
 // Keys of data texts are compared in upper case of the letters A to Z only.
 QString UpperCaseAscii(const QString& Text);
 // The keys (upper case) of a block's field lines from line From up to its "[ENDDATA]".
