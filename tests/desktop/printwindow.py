@@ -639,10 +639,10 @@ def library_window_walk(program, shots):
             # the server answering again: the queue's profile is taken once the question left
             # hanging before is over (until then it is refused at once, the PDF profile staying)
             server.answer()
-            d.wait(lambda: choose(QUEUE) and d.ask("label l_PrintersUnread") == "none", "the queue's profile taken", 60)
+            d.wait(lambda: choose_profile(d, QUEUE) and d.ask("label l_PrintersUnread") == "none", "the queue's profile taken", 60)
 
         d.step("the server hangs: the PDF settings open within seconds and say why no model printer is listed")
-        d.wait(lambda: choose("=> Do pliku PDF"), "the PDF profile chosen", 20)
+        d.wait(lambda: choose_profile(d, "=> Do pliku PDF"), "the PDF profile chosen", 20)
         server.hang()
         pdf = "Ustawienia dla tworzenia pliku PDF"
         d.click_rect(d.wait_rect("button Ustawienia"))
@@ -676,7 +676,7 @@ def library_window_walk(program, shots):
         queue_again()
         server.hang()
         started = time.time()
-        if not choose(stored):
+        if not choose_profile(d, stored):
             raise StepFailed("the print window's profiles do not list %r" % stored)
         _, answers, longest = answering(d, lambda: d.ask("label l_PrintersUnread") == busy,
                                         "the window's line that the queue is out of reach")
