@@ -6,8 +6,10 @@ click on a check box's square of a printed return asks first whether to edit it 
 leaving the box as it was; on PIT-36 Tab walks a position's sub-fields in their frame, 51a and
 51b, then 153a to 153c, and the KRS number 302 and the organisation's name 302a, each value
 landing in its own sub-field; on PIT-37 Tab opens the cost editors of 38 and 46 from the
-positions before them and leaves them for the next field, and walks 123 and 123a. Driven only
-by pointer moves, clicks and keys sent through the X server; a failure names its step.
+positions before them and leaves them for the next field, and walks 123 and 123a; a correction
+typed into the frames of 38 and 91 replaces the amount they hold, whether the frame is opened by
+Tab, a click or the go-to box, which names the position meanwhile. Driven only by pointer moves,
+clicks and keys sent through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -78,6 +80,7 @@ def donees_by_tab(d):
             d.shot("donee-amount-%s-not-reached" % symbol)
             raise StepFailed("Tab did not reach %s; the keyboard is in %s" % (symbol, d.state()["focus"]))
         if symbol == "360":
+            go_to_box_names(d, "60")
             d.shot("donee-amount-frame")
         if text:
             d.type(text)
@@ -90,6 +93,54 @@ def donees_by_tab(d):
         d.wait_value(symbol, shown, 20)
     d.key("Escape")
     d.wait_edit("-")
+
+
+def go_to_box_names(d, position):
+    """The go-to box of the tool bar names the position being typed (a sub-field in its frame by
+    the frame's position; it kept the field Tab came from)."""
+    d.wait(lambda: d.ask("label l_Fields") == "=" + position, "the go-to box to name %s (it names %s)"
+           % (position, d.ask("label l_Fields")), 20)
+
+
+# (position, the field Tab comes from, the frame's edit, its sub-field, (road, typed, shown) in
+# turn: 38 holds 1 200 already, 91a gets 8226 first)
+CORRECTIONS = (
+    ("38", "37", "e_KosztySP", "438", (("Tab", "1000", "1 000,00"), ("a click", "1100", "1 100,00"),
+                                       ("the go-to box", "1200", "1 200,00"))),
+    ("91", "90", "S_291", "291", (("the go-to box", "8226", "8 226,00"), ("Tab", "8300", "8 300,00"),
+                                  ("a click", "8400", "8 400,00"))),
+)
+
+
+def corrections_in_frames(d):
+    """A correction typed into a sub-field frame replaces the amount the frame's edit holds, as
+    in an ordinary field: the edit takes the keyboard with its text selected, whether the frame
+    is opened by Tab from the field before, by a click on its position or by the go-to box (the
+    keys went after the old amount: 8226 corrected to 8300 became 82268300). Meanwhile the go-to
+    box names the position."""
+    for position, before, control, sub, amounts in CORRECTIONS:
+        for road, typed, shown in amounts:
+            d.step("the frame of %s opened by %s: %s typed replaces what %s holds" % (position, road, typed, sub))
+            if road == "Tab":
+                d.click_field(before)
+                d.wait_edit(before)
+                d.key("Tab")
+            elif road == "a click":
+                d.click_field(position)
+            else:
+                byhand.open_by_goto(d, position)
+            d.wait(lambda: ";%s;" % control in d.state()["focus"], "the keyboard in %s of the frame of %s" % (control, position), 20)
+            go_to_box_names(d, position)
+            d.shot("correction-%s-by-%s" % (position, road.split()[-1]))
+            d.type(typed)
+            d.key("Tab")
+            try:
+                d.wait_value(sub, shown, 20)
+            except StepFailed:
+                d.shot("correction-%s-by-%s-stored" % (position, road.split()[-1]))
+                raise
+            d.key("Escape")
+            d.wait_edit("-")
 
 
 def printed_box_click(d):
@@ -210,6 +261,7 @@ def main():
         walk.new_set(d, "PIT 37", [PITO], situation="Label13")
         identifier_boxes(d)
         cost_editors_by_tab(d)
+        corrections_in_frames(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
         printed_box_click(d)

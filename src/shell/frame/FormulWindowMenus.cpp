@@ -1407,15 +1407,22 @@ void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
 
 void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)
 {
-    if (Manager && Manager == CurrentEditManager) {
-        if (TFormulField* f = Manager->GetEditedField()) {
-            const QSignalBlocker quiet(m_lFields);
-            for (int i = 0; i < m_lFields->count(); ++i)
-                if (m_lFields->itemData(i).value<void*>() == f) {
-                    m_lFields->setCurrentIndex(i);
-                    break;
-                }
-        }
+    // the go-to box names the field being typed; a sub-field, which the box does not list, by
+    // its position (the frame's field)
+    TFormulField* f = Manager && Manager == CurrentEditManager
+                          ? (Manager->GetCurrentField() ? Manager->GetCurrentField() : Manager->GetEditedField())
+                          : nullptr;
+    if (f && f->LinkField())
+        f = f->LinkField();
+    if (f) {
+        const QSignalBlocker quiet(m_lFields);
+        int index = m_lFields->count() - 1;
+        while (index >= 0 && m_lFields->itemData(index).value<void*>() != f)
+            --index;
+        if (index >= 0)
+            m_lFields->setCurrentIndex(index);
+        else if (m_lFields->isEditable())
+            m_lFields->setEditText(f->ExtSymbol().isEmpty() ? f->Symbol() : f->ExtSymbol());
     }
     RestartMenuUpdate();
     BalloonSuppressed = true;
