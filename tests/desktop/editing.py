@@ -8,8 +8,9 @@ leaving the box as it was; on PIT-36 Tab walks a position's sub-fields in their 
 landing in its own sub-field; on PIT-37 Tab opens the cost editors of 38 and 46 from the
 positions before them and leaves them for the next field, and walks 123 and 123a; a correction
 typed into the frames of 38 and 91 replaces the amount they hold, whether the frame is opened by
-Tab, a click or the go-to box, which names the position meanwhile. Driven only by pointer moves,
-clicks and keys sent through the X server; a failure names its step.
+Tab, a click or the go-to box, which names the position meanwhile; on a landlord's PIT-28 the
+keys typed across a zoom go on where the caret was, in an amount, a text and a frame. Driven only
+by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -143,6 +144,50 @@ def corrections_in_frames(d):
             d.wait_edit("-")
 
 
+# (field, the frame's edit it is typed in, typed before the zoom, the zoom, typed after it, shown);
+# each from the page fitted to the window; in the frame of 34 its second edit, 34b
+ACROSS_ZOOM = (
+    ("112", None, "12", "the zoom list at 150 %", "8", "128,00"),
+    ("127", None, "TEL. 500 100 200 KOM", "Widok › Powiększ", "ORKA", "TEL. 500 100 200 KOMORKA"),
+    ("34", "S_534", "24", "Widok › Pomniejsz", "000", "24 000,00"),
+)
+
+
+def typed_across_zoom(d):
+    """A landlord's PIT-28 typed across a zoom: the keys typed after it go on after those typed
+    before it, in an amount, a text and a frame's amount, whether the zoom comes from the Widok
+    menu or from the tool bar's list (the zoom selected the field's whole text, and the next key
+    replaced it: "12", a zoom, "8" made 8,00)."""
+    byhand.open_printed_return(d, text=byhand.RENT_RETURN, name="OTWOCKI")
+    window = walk.title_of(d)
+    # (maximised: the tool bar shows the go-to box and the zoom list)
+    byhand.maximise(d, window)
+    zooms = {"Widok › Powiększ": lambda: walk.menu(d, "Widok", "Powiększ"),
+             "Widok › Pomniejsz": lambda: walk.menu(d, "Widok", "Pomniejsz"),
+             "the zoom list at 150 %": lambda: byhand.set_zoom(d, "150 %")}
+    for field, control, first, zoom, rest, shown in ACROSS_ZOOM:
+        d.step("PIT-28 %s: \"%s\", %s, \"%s\": %s" % (field, first, zoom, rest, shown))
+        if d.ask("label l_Scale") != "=Dopasuj":
+            byhand.set_zoom(d, "Dopasuj")
+        # (the go-to box: the fourth page lies far below the first in a maximised window)
+        byhand.open_by_goto(d, field)
+        if control:
+            d.click_rect(d.wait_rect("widget " + control))
+            d.wait(lambda: ";%s;" % control in d.state()["focus"], "the keyboard in %s" % control, 20)
+        d.type(first)
+        width = d.rect("field " + field)[2]
+        zooms[zoom]()
+        d.wait(lambda: d.state()["popup"] == "-" and d.rect("field " + field)[2] != width, "the page zoomed", 20)
+        d.type(rest)
+        d.shot("typed-across-zoom-%s" % field)
+        d.key("Tab")
+        d.wait_value(control[2:] if control else field, shown, 20)
+        d.key("Escape")
+        d.wait_edit("-")
+    byhand.set_zoom(d, "Dopasuj")
+    byhand.maximise(d, window, False)
+
+
 def printed_box_click(d):
     """A click on the square of box 2 of 10 ("korekta zeznania") of a printed return asks the
     question of a printed return first: "Nie" leaves the box clear, "Tak" ticks it."""
@@ -265,6 +310,7 @@ def main():
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
         printed_box_click(d)
+        typed_across_zoom(d)
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)
 

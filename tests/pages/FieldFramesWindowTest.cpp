@@ -322,3 +322,30 @@ TEST(FieldFramesWindow, TheGoToBoxNamesThePositionWhoseFrameIsTyped)
         manager->StopEdit();
     }
 }
+
+// The keyboard given back to a frame after a command of the window took it (a miniature
+// clicked, the go-to box) goes to the edit it left, nothing selected, and what is typed next goes
+// on after what was typed there; it went to the frame's first edit.
+TEST(FieldFramesWindow, TheKeyboardGivenBackGoesToTheEditLeft)
+{
+    TJointSetWindow joint;
+    ASSERT_TRUE(joint.Window);
+    TFrame_FormulWindow* window = joint.Window;
+    TFormulEditManager* manager = window->CurrentEditManager;
+    manager->GoToField(QStringLiteral("38"), QString());
+    QApplication::processEvents();
+    QPointer<TFrame_KosztySPField> frame = dynamic_cast<TFrame_KosztySPField*>(manager->Editor()->Control());
+    ASSERT_TRUE(frame);
+    frame->e_KosztyBezLim->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(frame->e_KosztyBezLim, QStringLiteral("250"));
+    window->FieldsCombo()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    window->FocusCurrentDocument();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(QApplication::focusWidget(), frame->e_KosztyBezLim);
+    EXPECT_FALSE(frame->e_KosztyBezLim->hasSelectedText());
+    QTest::keyClicks(frame->e_KosztyBezLim, QStringLiteral("0"));
+    EXPECT_EQ(frame->e_KosztyBezLim->text().toStdString(), "2500");
+    manager->StopEdit();
+}

@@ -609,6 +609,71 @@ TEST(ScaleList, ZoomFitAndColumns)
     }
 }
 
+// A zoom while a field is open keeps what is typed in it as it was: the text, the caret and the
+// selection, and the next key goes on from there (the zoom selected the whole text, and "12",
+// a zoom and "8" made 8,00 in place of 128). By "Powiększ" and "Pomniejsz" of the menu and by
+// the tool bar's list, picked with the mouse; in an amount, in a text and in a frame's edit.
+TEST(ScaleList, AZoomKeepsTheOpenFieldAsItWas)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulEditManager* manager = frame->CurrentEditManager;
+    QComboBox* list = frame->ScaleCombo();
+    const std::vector<std::pair<const char*, std::function<void()>>> zooms = {
+        {"Powiększ", [&] { frame->Item(QStringLiteral("m_ZoomIn"))->trigger(); }},
+        {"Pomniejsz", [&] { frame->Item(QStringLiteral("m_ZoomOut"))->trigger(); }},
+        {"the list", [&] {
+             QTest::mouseClick(list, Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return list->view() && list->view()->isVisible(); }, 3000));
+             const QString item = frame->CurrentView->Scale() == 150 ? QStringLiteral("100 %") : QStringLiteral("150 %");
+             list->view()->setCurrentIndex(list->model()->index(list->findText(item), 0));
+             QTest::keyClick(list->view(), Qt::Key_Return);
+             ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
+         }},
+    };
+    // (an amount, a name, and 91a in the frame of 91)
+    for (const char* field : {"41", "12", "91"})
+        for (const auto& [road, zoom] : zooms) {
+            const std::string where = std::string(field) + " by " + road;
+            manager->GoToField(QString::fromLatin1(field), QString());
+            QApplication::processEvents();
+            QPointer<QWidget> typed = QApplication::focusWidget();
+            ASSERT_TRUE(typed && manager->IsEditorWidget(typed)) << where;
+            QTest::keyClicks(typed, QStringLiteral("12"));
+            // the "2" selected, as Shift+Left leaves it
+            QTest::keyClick(typed, Qt::Key_Left, Qt::ShiftModifier);
+            // the text and [the selection]
+            const auto state = [&] {
+                QString text;
+                if (auto* memo = qobject_cast<QPlainTextEdit*>(typed.data()))
+                    text = QStringLiteral("%1 [%2]").arg(memo->toPlainText(), memo->textCursor().selectedText());
+                else if (auto* edit = qobject_cast<QLineEdit*>(typed.data()))
+                    text = QStringLiteral("%1 [%2]").arg(edit->text(), edit->selectedText());
+                return text.toStdString();
+            };
+            ASSERT_EQ(state(), "12 [2]") << where;
+            const double before = frame->CurrentView->Scale();
+            zoom();
+            EXPECT_NE(frame->CurrentView->Scale(), before) << where;
+            // (the list's pop-up gives the window its keyboard back through the event queue)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == typed.data(); }, 3000))
+                << where << ": the keyboard in " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+            EXPECT_EQ(state(), "12 [2]") << where;
+            QTest::keyClicks(typed, QStringLiteral("8"));
+            EXPECT_EQ(state(), "18 []") << where;
+            manager->StopEdit();
+            // (the screenless platform leaves the window's activation with the closed pop-up,
+            // where a window manager gives it back)
+            frame->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window())) << where;
+        }
+}
+
 TEST(FrameWindow, StatusBarAndHints)
 {
     ViewSettingsReset reset;

@@ -688,7 +688,14 @@ void TFrame_FormulField::SetFocusToField()
 void TFrame_FormulField::focusInEvent(QFocusEvent* Event)
 {
     QFrame::focusInEvent(Event);
-    // the frame itself takes no keys: the focus goes on to a control
+    // the frame itself takes no keys: the focus goes on to a control; the keyboard given back
+    // (after a zoom, a command of the window) goes to the control it left, as it was left
+    QWidget* last = m_lastEdit;
+    if (Event->reason() == Qt::ActiveWindowFocusReason && last && isAncestorOf(last) && last->isVisible() &&
+        last->isEnabled() && (last->focusPolicy() & Qt::ClickFocus)) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     SetFocusToField();
 }
 

@@ -681,6 +681,8 @@ QToolBar* TFrame_FormulWindow::buildPagesBar()
     m_lPages->setObjectName(QStringLiteral("l_Pages"));
     m_lPages->setToolTip(QStringLiteral("Wybór strony"));
     m_lPages->setMinimumContentsLength(3);
+    // a page picked with the mouse leaves the keyboard in the field being typed, as it was
+    m_lPages->setFocusPolicy(Qt::TabFocus);
     pages->addWidget(m_lPages);
     QObject::connect(m_lPages, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_PagesClick(); }); });
     QObject::connect(addToolButton(pages, "b_NextPage", QStringLiteral("Następna strona"), QString(), nullptr, QStyle::SP_ArrowDown),
@@ -728,6 +730,8 @@ QToolBar* TFrame_FormulWindow::buildScaleBar()
     m_lScale->setObjectName(QStringLiteral("l_Scale"));
     m_lScale->setToolTip(QStringLiteral("Skalowanie widoku"));
     m_lScale->setMinimumContentsLength(8);
+    // a zoom picked with the mouse leaves the keyboard in the field being typed, as it was
+    m_lScale->setFocusPolicy(Qt::TabFocus);
     scale->addWidget(m_lScale);
     QObject::connect(m_lScale, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_ScaleClick(); }); });
     scale->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -1126,8 +1130,9 @@ void TFrame_FormulWindow::FocusCurrentDocument()
         return;
     try {
         if (CurrentEditManager && CurrentEditManager->Editor() && CurrentEditManager->Editor()->Control()) {
+            // the field goes on as it was left: a zoom or a turned page selects nothing
             if (CurrentEditManager->IsEditing())
-                CurrentEditManager->Editor()->FocusEditor();
+                CurrentEditManager->Editor()->GiveKeyboardBack();
             else
                 CurrentView->setFocus();
             return;
