@@ -44,6 +44,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -895,6 +896,52 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
     }
+}
+
+// The go-to box's window left open comes back at the next start, and closed then the box goes
+// back to its place in its row, between the page bar and the zoom bar, as it does when the
+// window was opened in the same run (it went to the row's end, after the zoom list, until the
+// program started again).
+TEST(ToolBars, ABarFloatingAtStartGoesBackToItsPlaceInTheRow)
+{
+    ViewSettingsReset reset;
+    const auto order = [](TFrame_FormulWindow* Frame) {
+        QList<QToolBar*> bars;
+        for (const char* name : {"tb_Buttons", "tb_GoToPage", "tb_GoToField", "tb_Scale"})
+            bars << Frame->ToolBar(QString::fromLatin1(name));
+        QMainWindow* host = Frame->ControlBar();
+        host->layout()->activate();
+        QStringList row;
+        std::sort(bars.begin(), bars.end(), [](QToolBar* A, QToolBar* B) { return A->x() < B->x(); });
+        for (QToolBar* bar : bars)
+            if (bar->parentWidget() == host && host->toolBarArea(bar) == Qt::TopToolBarArea)
+                row << bar->objectName();
+        return row.join(QLatin1Char(' '));
+    };
+    const QString design = QStringLiteral("tb_Buttons tb_GoToPage tb_GoToField tb_Scale");
+    {
+        auto window = std::unique_ptr<TForm_FormWindow>(CreateFormWindow());
+        window->resize(1200, 600);
+        window->show();
+        QApplication::processEvents();
+        TFrame_FormulWindow* frame = window->FormulWindowFrame();
+        ASSERT_EQ(order(frame), design);
+        frame->ControlBarManager()->ShowToolBarWindow(frame->ToolBar(QStringLiteral("tb_GoToField")));
+        ASSERT_TRUE(frame->ControlBarManager()->WindowOf(frame->ToolBar(QStringLiteral("tb_GoToField")))->Active());
+        frame->ControlBarManager()->SaveParams();
+    }
+    // the next start: the window comes back with the document window, and is closed
+    auto window = std::unique_ptr<TForm_FormWindow>(CreateFormWindow());
+    window->resize(1200, 600);
+    window->show();
+    QApplication::processEvents();
+    TFrame_FormulWindow* frame = window->FormulWindowFrame();
+    TUniversalForm* floating = frame->ControlBarManager()->WindowOf(frame->ToolBar(QStringLiteral("tb_GoToField")));
+    ASSERT_TRUE(floating->Active());
+    floating->Window()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(floating->Active());
+    EXPECT_EQ(order(frame), design);
 }
 
 // A window without documents goes on the screen before its strip is made (its start panel
