@@ -3,8 +3,8 @@ opens the field, a click in a check box's field box ticks it only on its square 
 and never opens the field of the box beside it, the go-to box shows a field with its label
 and its window opens clear of the menus and tool bars, keeps its size and puts the box back in
 its place, the floating go-to box stays in front of its document window (also when it comes
-back at the next start, and closed then by its ✕ puts the box back in its place), "Dalej >"
-leaves every sub-field frame, the keyboard comes back to
+back at the next start, and closed then by its ✕ puts the box back in its place), Esc closes
+"Zmień skalę...", "Dalej >" leaves every sub-field frame, the keyboard comes back to
 the field after each window the field opened, keys typed at full speed all land where they
 belong (across Tab, out of a frame, and before the question of a printed return or while it
 comes, replacing the text of a field clicked with the go-to box's window open), a printed
@@ -359,6 +359,7 @@ def go_to_window_kept(d):
     box_in_its_place(d)
     d.shot("go-to-box-home-after-start")
     d.activate(window)
+    scale_dialog_escape(d)
     # (the hint of a field at the right edge of a maximised page covers the buttons under it)
     maximise(d, window, False)
 
@@ -374,6 +375,23 @@ def box_in_its_place(d):
     if not (pages[0] < box[0] < scale[0] and box[1] == scale[1]):
         d.shot("go-to-box-out-of-place")
         raise StepFailed("the go-to box at %s is not between the page list %s and the zoom list %s" % (box, pages, scale))
+
+
+def scale_dialog_escape(d):
+    """"Dowolna" of the zoom list asks "Zmień skalę..."; Esc in it closes it (it did nothing)."""
+    d.step("\"Dowolna\" of the zoom list opens \"Zmień skalę...\", and Esc closes it")
+    d.click_rect(d.wait_rect("widget l_Scale"))
+    d.click_rect(d.wait_rect("item Dowolna"))
+    d.wait_state("modal", "Zmień skalę")
+    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
+           "the keyboard in the scale's box", 20)
+    d.shot("scale-dialog")
+    d.key("Escape")
+    try:
+        window_closed(d)
+    except StepFailed:
+        d.shot("scale-dialog-after-escape")
+        raise StepFailed("Esc left \"Zmień skalę...\" open")
 
 
 def close_box_window(d, window, by_close_button=False):
