@@ -873,6 +873,10 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         {"uf_tb_Scale_FW", QStringLiteral("x")},
         {"tb_Scale_W", -40},
         {"RestoreSTD", true},
+        // the place of the floating bar: itself, a widget that is no bar, a bar of no such name
+        {"uf_tb_Scale_N", QStringLiteral("tb_Scale")},
+        {"uf_tb_Scale_N", QStringLiteral("l_Fields")},
+        {"uf_tb_Scale_N", QStringLiteral("tb_\x01 Skala")},
     };
     for (const Case& c : cases) {
         {
@@ -894,7 +898,10 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
             EXPECT_GT(scale->width(), 0) << c.Key;
         }
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
+        EXPECT_EQ(scale->parentWidget(), frame.ControlBar()) << c.Key;
+        EXPECT_NE(frame.ControlBar()->toolBarArea(scale), Qt::NoToolBarArea) << c.Key;
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_N"), QString());
     }
 }
 
