@@ -3,7 +3,8 @@ opens the field, a click in a check box's field box ticks it only on its square 
 and never opens the field of the box beside it, the go-to box shows a field with its label
 and its window opens clear of the menus and tool bars, keeps its size and puts the box back in
 its place, the floating go-to box stays in front of its document window (also when it comes
-back at the next start), "Dalej >" leaves every sub-field frame, the keyboard comes back to
+back at the next start, and closed then by its ✕ puts the box back in its place), Esc closes
+"Zmień skalę...", "Dalej >" leaves every sub-field frame, the keyboard comes back to
 the field after each window the field opened, keys typed at full speed all land where they
 belong (across Tab, out of a frame, and before the question of a printed return or while it
 comes, replacing the text of a field clicked with the go-to box's window open), a printed
@@ -352,22 +353,69 @@ def go_to_window_kept(d):
     window = walk.title_of(d)
     go_to_window(d, window, "12", "JAN")
     d.shot("go-to-window-again")
-    close_box_window(d, window)
+
+    d.step("the box's window that came back at the start closed by its ✕: the box back between the page and zoom lists")
+    close_box_window(d, window, by_close_button=True)
+    box_in_its_place(d)
+    d.shot("go-to-box-home-after-start")
     d.activate(window)
+    scale_dialog_escape(d)
     # (the hint of a field at the right edge of a maximised page covers the buttons under it)
     maximise(d, window, False)
 
 
-def close_box_window(d, window):
-    """The go-to box's window of the document window titled window closed by its close key:
-    the box goes home to the window's tool bar (other document windows may keep theirs)."""
+def box_in_its_place(d):
+    """The go-to box stands in its tool bar row between the page list and the zoom list (it went
+    after the zoom list, which took its place, until the program started again)."""
+    names = ("l_Pages", "l_Fields", "l_Scale")
+    rects = {}
+    d.wait(lambda: rects.update({n: d.rect("widget " + n) for n in names}) or all(rects.values()),
+           "the page list, the go-to box and the zoom list shown", 20)
+    pages, box, scale = (rects[n] for n in names)
+    if not (pages[0] < box[0] < scale[0] and box[1] == scale[1]):
+        d.shot("go-to-box-out-of-place")
+        raise StepFailed("the go-to box at %s is not between the page list %s and the zoom list %s" % (box, pages, scale))
+
+
+def scale_dialog_escape(d):
+    """"Dowolna" of the zoom list asks "Zmień skalę..."; Esc in it closes it (it did nothing)."""
+    d.step("\"Dowolna\" of the zoom list opens \"Zmień skalę...\", and Esc closes it")
+    d.click_rect(d.wait_rect("widget l_Scale"))
+    d.click_rect(d.wait_rect("item Dowolna"))
+    d.wait_state("modal", "Zmień skalę")
+    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
+           "the keyboard in the scale's box", 20)
+    d.shot("scale-dialog")
+    d.key("Escape")
+    try:
+        window_closed(d)
+    except StepFailed:
+        d.shot("scale-dialog-after-escape")
+        raise StepFailed("Esc left \"Zmień skalę...\" open")
+
+
+def close_box_window(d, window, by_close_button=False):
+    """The go-to box's window of the document window titled window closed by its close key (or
+    by the ✕ of its title bar): the box goes home to the window's tool bar (other document
+    windows may keep theirs)."""
     owner = d.x_window(window)["id"]
     box = lambda: [w for w in d.x_windows() if w["title"] == "Pole" and w["transient_for"] == owner]
     d.wait(box, "the box's window of %r" % window)
-    d.xdo("windowactivate", hex(box()[-1]["id"]))
-    d.wait(lambda: d.x_active() == box()[-1]["id"], "the box's window active")
-    d.key("alt+F4")
+    if by_close_button:
+        title_bar_button(d, box()[-1]["id"], 1)
+    else:
+        d.xdo("windowactivate", hex(box()[-1]["id"]))
+        d.wait(lambda: d.x_active() == box()[-1]["id"], "the box's window active")
+        d.key("alt+F4")
     d.wait(lambda: not box(), "the box's window to go home")
+
+
+def title_bar_button(d, wid, place):
+    """Clicks a button of the window's title bar, place 1 the last on the right (the window
+    manager's theme puts the close button there, maximise second), each 18 px wide."""
+    x, y, width, _ = x_rect(d, wid)
+    left, right, top, _ = (int(v) for v in d.xprop("-id", hex(wid), "_NET_FRAME_EXTENTS").partition("=")[2].split(","))
+    d.click(x + width + right - 9 - 18 * (place - 1), y - top // 2)
 
 
 def maximise(d, title, on=True):
@@ -378,9 +426,7 @@ def maximise(d, title, on=True):
     maximised = lambda: "MAXIMIZED_HORZ" in d.xprop("-id", hex(w["id"]), "_NET_WM_STATE")
     if maximised() == on:
         return
-    x, y, width, _ = x_rect(d, w["id"])
-    left, right, top, _ = (int(v) for v in d.xprop("-id", hex(w["id"]), "_NET_FRAME_EXTENTS").partition("=")[2].split(","))
-    d.click(x + width + right - 27, y - top // 2)
+    title_bar_button(d, w["id"], 2)
     d.wait(lambda: maximised() == on, "the window %s" % ("maximised" if on else "back to its size"), 30)
 
 def x_rect(d, wid):

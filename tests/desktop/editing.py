@@ -10,8 +10,11 @@ first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab w
 position's sub-fields in their frame, 51a and 51b, then 153a to 153c, and the KRS number 302
 and the organisation's name 302a, each value landing in its own sub-field; on PIT-37 Tab opens
 the cost editors of 38 and 46 from the positions before them and leaves them for the next
-field, and walks 123 and 123a. Driven only by pointer moves, clicks and keys sent through the X
-server; a failure names its step.
+field, and walks 123 and 123a; a correction typed into the frames of 38 and 91 replaces the
+amount they hold, whether the frame is opened by Tab, a click or the go-to box, which names the
+position meanwhile; on a landlord's PIT-28 the keys typed across a zoom go on where the caret
+was, in an amount, a text and a frame. Driven only by pointer moves, clicks and keys sent
+through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -127,6 +130,7 @@ def donees_by_tab(d):
             d.shot("donee-amount-%s-not-reached" % symbol)
             raise StepFailed("Tab did not reach %s; the keyboard is in %s" % (symbol, d.state()["focus"]))
         if symbol == "360":
+            go_to_box_names(d, "60")
             d.shot("donee-amount-frame")
         if text:
             d.type(text)
@@ -139,6 +143,98 @@ def donees_by_tab(d):
         d.wait_value(symbol, shown, 20)
     d.key("Escape")
     d.wait_edit("-")
+
+
+def go_to_box_names(d, position):
+    """The go-to box of the tool bar names the position being typed (a sub-field in its frame by
+    the frame's position; it kept the field Tab came from)."""
+    d.wait(lambda: d.ask("label l_Fields") == "=" + position, "the go-to box to name %s (it names %s)"
+           % (position, d.ask("label l_Fields")), 20)
+
+
+# (position, the field Tab comes from, the frame's edit, its sub-field, (road, typed, shown) in
+# turn: 38 holds 1 200 already, 91a gets 8226 first)
+CORRECTIONS = (
+    ("38", "37", "e_KosztySP", "438", (("Tab", "1000", "1 000,00"), ("a click", "1100", "1 100,00"),
+                                       ("the go-to box", "1200", "1 200,00"))),
+    ("91", "90", "S_291", "291", (("the go-to box", "8226", "8 226,00"), ("Tab", "8300", "8 300,00"),
+                                  ("a click", "8400", "8 400,00"))),
+)
+
+
+def corrections_in_frames(d):
+    """A correction typed into a sub-field frame replaces the amount the frame's edit holds, as
+    in an ordinary field: the edit takes the keyboard with its text selected, whether the frame
+    is opened by Tab from the field before, by a click on its position or by the go-to box (the
+    keys went after the old amount: 8226 corrected to 8300 became 82268300). Meanwhile the go-to
+    box names the position."""
+    for position, before, control, sub, amounts in CORRECTIONS:
+        for road, typed, shown in amounts:
+            d.step("the frame of %s opened by %s: %s typed replaces what %s holds" % (position, road, typed, sub))
+            if road == "Tab":
+                d.click_field(before)
+                d.wait_edit(before)
+                d.key("Tab")
+            elif road == "a click":
+                d.click_field(position)
+            else:
+                byhand.open_by_goto(d, position)
+            d.wait(lambda: ";%s;" % control in d.state()["focus"], "the keyboard in %s of the frame of %s" % (control, position), 20)
+            go_to_box_names(d, position)
+            d.shot("correction-%s-by-%s" % (position, road.split()[-1]))
+            d.type(typed)
+            d.key("Tab")
+            try:
+                d.wait_value(sub, shown, 20)
+            except StepFailed:
+                d.shot("correction-%s-by-%s-stored" % (position, road.split()[-1]))
+                raise
+            d.key("Escape")
+            d.wait_edit("-")
+
+
+# (field, the frame's edit it is typed in, typed before the zoom, the zoom, typed after it, shown);
+# each from the page fitted to the window; in the frame of 34 its second edit, 34b
+ACROSS_ZOOM = (
+    ("112", None, "12", "the zoom list at 150 %", "8", "128,00"),
+    ("127", None, "TEL. 500 100 200 KOM", "Widok › Powiększ", "ORKA", "TEL. 500 100 200 KOMORKA"),
+    ("34", "S_534", "24", "Widok › Pomniejsz", "000", "24 000,00"),
+)
+
+
+def typed_across_zoom(d):
+    """A landlord's PIT-28 typed across a zoom: the keys typed after it go on after those typed
+    before it, in an amount, a text and a frame's amount, whether the zoom comes from the Widok
+    menu or from the tool bar's list (the zoom selected the field's whole text, and the next key
+    replaced it: "12", a zoom, "8" made 8,00)."""
+    byhand.open_printed_return(d, text=byhand.RENT_RETURN, name="OTWOCKI")
+    window = walk.title_of(d)
+    # (maximised: the tool bar shows the go-to box and the zoom list)
+    byhand.maximise(d, window)
+    zooms = {"Widok › Powiększ": lambda: walk.menu(d, "Widok", "Powiększ"),
+             "Widok › Pomniejsz": lambda: walk.menu(d, "Widok", "Pomniejsz"),
+             "the zoom list at 150 %": lambda: byhand.set_zoom(d, "150 %")}
+    for field, control, first, zoom, rest, shown in ACROSS_ZOOM:
+        d.step("PIT-28 %s: \"%s\", %s, \"%s\": %s" % (field, first, zoom, rest, shown))
+        if d.ask("label l_Scale") != "=Dopasuj":
+            byhand.set_zoom(d, "Dopasuj")
+        # (the go-to box: the fourth page lies far below the first in a maximised window)
+        byhand.open_by_goto(d, field)
+        if control:
+            d.click_rect(d.wait_rect("widget " + control))
+            d.wait(lambda: ";%s;" % control in d.state()["focus"], "the keyboard in %s" % control, 20)
+        d.type(first)
+        width = d.rect("field " + field)[2]
+        zooms[zoom]()
+        d.wait(lambda: d.state()["popup"] == "-" and d.rect("field " + field)[2] != width, "the page zoomed", 20)
+        d.type(rest)
+        d.shot("typed-across-zoom-%s" % field)
+        d.key("Tab")
+        d.wait_value(control[2:] if control else field, shown, 20)
+        d.key("Escape")
+        d.wait_edit("-")
+    byhand.set_zoom(d, "Dopasuj")
+    byhand.maximise(d, window, False)
 
 
 def printed_box_click(d):
@@ -302,10 +398,12 @@ def main():
         identifier_boxes(d)
         words_clicked(d, "PIT-37")
         cost_editors_by_tab(d)
+        corrections_in_frames(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
         printed_pick_list(d)
         printed_box_click(d)
+        typed_across_zoom(d)
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)
         words_clicked(d, "PIT-36")

@@ -11,18 +11,22 @@
 #include "pages/editing/AutoComplement.h"
 #include "pages/editing/CheckedComboBox.h"
 #include "pages/editing/FormulEditor.h"
+#include "pages/editing/ScaleForm.h"
 #include "pages/editing/SizeCheckBox.h"
 #include "pages/editing/SpinFloatEdit.h"
 #include "pages/view/FormulScrollBox.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -385,6 +389,54 @@ TEST(FieldEditingSpinEdit, TypingAndPastingKeepTheNumberParsableBetweenPrefixAnd
     EXPECT_DOUBLE_EQ(double(free.Value()), -1e6);
     free.SetThousandSep(true);
     EXPECT_EQ(free.Text(), QStringLiteral("-1 000 000,00"));
+}
+
+// Keys that type nothing are the dialog's: Esc in the box of "Zmień skalę..." closes it as
+// "Anuluj" does (the box dropped it with a beep, and the dialog stayed), Tab goes on to the
+// buttons; Enter takes the value.
+TEST(FieldEditingSpinEdit, EscAndTabInTheScaleDialogsBoxAreTheDialogs)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Return}) {
+        TForm_Scale form;
+        form.e_Scale->SetValue(150);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        form.e_Scale->Edit->setFocus();
+        int finished = -1;
+        QObject::connect(&form, &QDialog::finished, [&](int Result) { finished = Result; });
+        QTest::keyClick(form.e_Scale->Edit, key);
+        if (key == Qt::Key_Tab) {
+            EXPECT_EQ(finished, -1);
+            EXPECT_FALSE(form.e_Scale->Edit->hasFocus());
+            EXPECT_TRUE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+        } else {
+            EXPECT_EQ(finished, key == Qt::Key_Escape ? int(QDialog::Rejected) : int(QDialog::Accepted)) << key;
+            EXPECT_FALSE(form.isVisible()) << key;
+        }
+        EXPECT_DOUBLE_EQ(double(form.e_Scale->Value()), 150) << key;
+    }
+}
+
+// "Zmień skalę..." opens under the zoom list, and on the screen whole where the list stands at
+// its right edge (in a maximised window its buttons lay past the edge).
+TEST(FieldEditingSpinEdit, TheScaleDialogStandsUnderItsListOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    auto* list = new QComboBox(&window);
+    list->setGeometry(0, 0, 40, 20);
+    for (const QPoint at : {QPoint(screen.left() + 10, screen.top() + 10), QPoint(screen.right() - 50, screen.top() + 10),
+                            QPoint(screen.right() - 50, screen.bottom() - 30)}) {
+        window.setGeometry(QRect(at, QSize(40, 20)));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TForm_Scale form;
+        form.PlaceUnder(list);
+        EXPECT_TRUE(screen.contains(form.geometry())) << at.x() << "," << at.y();
+        if (at.x() < screen.center().x())
+            EXPECT_EQ(form.pos(), list->mapToGlobal(QPoint(0, list->height())));
+    }
 }
 
 TEST(FieldEditingControls, TheSizedCheckBoxTogglesOnlyWhenEnabled)

@@ -1,6 +1,7 @@
 // The employment-cost frame in a real document window on the PIT-37 set: a click on position
 // 38 opens it, the cost and the boxes go into the sub-field they choose, Tab leaves the frame
 // for the next field, and the document equals the same sub-field typed through the document.
+// The frames follow the page's zoom, and every frame of the forms opens with its text selected.
 
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,25 @@ QString valueOf(TFormulData* D, int N)
     TFormulField* f = D->FindField(QString::number(N));
     return f ? f->GetValueText() : QStringLiteral("(none)");
 }
+
+// The attachment of Main whose form's symbol begins with Form, or nullptr.
+TFormulData* attachmentOf(TFormulData* Main, const char* Form)
+{
+    for (int i = 0; i < Main->SubDataCount(); ++i)
+        if (Main->GetSubData(i)->FormSymbol.startsWith(QLatin1String(Form)))
+            return Main->GetSubData(i);
+    return nullptr;
+}
+
+// A couple's PIT-37 set with its PIT/O and PIT/D open in a document window.
+struct TJointSetWindow {
+    bool Units = (RegisterAllTaxUnits(), InitFieldEditing(), true);
+    ScriptedUi Ui;
+    TOpenedPit37Set Opened{QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt")};
+    TFrame_FormulWindow* Window = frameOf(Opened);
+    TFormulData* Pit37 = Window ? Window->CurrentData : nullptr;
+    TFormulData* Pito = Pit37 ? attachmentOf(Pit37, "PITO") : nullptr;
+};
 
 void shot(QWidget* W, const char* Name)
 {
@@ -155,18 +176,11 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
 // page.
 TEST(FieldFramesWindow, FramesShowEveryTextWholeAtEveryZoom)
 {
-    RegisterAllTaxUnits();
-    InitFieldEditing();
-    ScriptedUi ui;
-    TOpenedPit37Set opened(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"));
-    TFrame_FormulWindow* window = frameOf(opened);
-    ASSERT_NE(window, nullptr);
-    TFormulData* pit37 = window->CurrentData;
-    TFormulData* pito = nullptr;
-    for (int i = 0; i < pit37->SubDataCount(); ++i)
-        if (pit37->GetSubData(i)->FormSymbol.startsWith(QLatin1String("PITO")))
-            pito = pit37->GetSubData(i);
-    ASSERT_TRUE(pito);
+    TJointSetWindow joint;
+    ASSERT_TRUE(joint.Window && joint.Pito);
+    TFrame_FormulWindow* window = joint.Window;
+    TFormulData* pit37 = joint.Pit37;
+    TFormulData* pito = joint.Pito;
     const struct {
         TFormulData* Doc;
         const char* Field;
@@ -193,4 +207,145 @@ TEST(FieldFramesWindow, FramesShowEveryTextWholeAtEveryZoom)
             QApplication::processEvents();
             EXPECT_FALSE(frame) << where;
         }
+}
+
+// Every sub-field frame of the forms takes the keyboard as an ordinary field does: opened by
+// the go-to box or by a click on its position, the edit it opens at has its whole text
+// selected, so that a correction typed replaces the amount (the frames of 38, 65, 91, 92 and
+// 108 of PIT-37 put the caret after it, unselected, and "1668,72" typed into 38 holding 1335
+// became 13351668,72). An edit left empty by the set gets "12" first.
+TEST(FieldFramesEntry, EveryFrameOfTheFormsOpensWithItsTextSelected)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    int checked = 0;
+    QStringList forms;
+    for (const char* fixture : {"edeklaracje/pit37_joint_pito_pitd.txt", "edeklaracje/pit36_attachments.txt",
+                                "edeklaracje/pit36l_return.txt", "edeklaracje/pit28_attachments.txt",
+                                "edeklaracje/pit38_pitzg.txt", "edeklaracje/pit39_return.txt"}) {
+        TOpenedPit37Set opened{QString::fromLatin1(fixture)};
+        TFrame_FormulWindow* window = frameOf(opened);
+        ASSERT_NE(window, nullptr) << fixture;
+        for (int tab = 0; tab < window->TabCount(); ++tab) {
+            TFormulData* doc = window->TabDocument(tab);
+            // (a form in several sets is checked once)
+            if (forms.contains(doc->FormSymbol))
+                continue;
+            forms << doc->FormSymbol;
+            ASSERT_TRUE(window->SelectDocumentTab(doc)) << fixture;
+            QApplication::processEvents();
+            std::vector<QString> positions;
+            const TFormulFieldList& fields = doc->Fields();
+            for (int i = 0; i < fields.Count(); ++i)
+                if (TFormulField* f = fields.GetField(i); f->LinkedCount() > 0 && f->GetPage() > 0 && !f->Hidden()) {
+                    positions.push_back(f->Symbol());
+                    // an amount in each empty sub-field the user types (a calculation may empty it again)
+                    for (int k = 0; k < f->LinkedCount(); ++k)
+                        if (TFormulField* sub = f->GetLinked(k); sub->DataType() == fdt_Amount && !sub->NoEdit() &&
+                                                                 sub->GetValueText().isEmpty())
+                            sub->SetValue(QStringLiteral("12"));
+                }
+            window->CalcManager().Recalculate(nullptr, {.Full = true});
+            for (const QString& position : positions) {
+                const std::string where = doc->FormSymbol.toStdString() + " " + position.toStdString();
+                TFormulEditManager* manager = window->CurrentEditManager;
+                TFormulScrollBox* view = window->CurrentView;
+                // the edit of the frame the road opens, or nullptr (a plain editor, a box first)
+                const auto open = [&](bool ByClick) -> QLineEdit* {
+                    if (ByClick)
+                        ClickField(view, doc, position.toLatin1().constData());
+                    else
+                        manager->GoToField(position, QString());
+                    QApplication::processEvents();
+                    auto* frame = manager->Editor() ? qobject_cast<TFrame_FormulField*>(manager->Editor()->Control()) : nullptr;
+                    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                    return frame && edit && frame->isAncestorOf(edit) ? edit : nullptr;
+                };
+                const auto close = [&] {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                    QApplication::processEvents();
+                };
+                QLineEdit* edit = open(false);
+                if (!edit) {
+                    manager->StopEdit();
+                    continue;
+                }
+                if (edit->text().isEmpty()) {
+                    if (edit->isReadOnly()) {
+                        close();
+                        continue;
+                    }
+                    QTest::keyClicks(edit, QStringLiteral("12"));
+                    close();
+                    edit = open(false);
+                    ASSERT_TRUE(edit) << where;
+                }
+                EXPECT_FALSE(edit->text().isEmpty()) << where;
+                EXPECT_EQ(edit->selectedText(), edit->text()) << where << " by go-to";
+                // (a click takes the go-to box's road from the manager on: it is tried on the frames
+                // of PIT-37, where it was met)
+                if (doc->FormSymbol == QLatin1String("PIT37_18")) {
+                    close();
+                    edit = open(true);
+                    ASSERT_TRUE(edit) << where << " by a click";
+                    EXPECT_EQ(edit->selectedText(), edit->text()) << where << " by a click";
+                }
+                ++checked;
+                close();
+            }
+        }
+    }
+    // (every form's frames: the fixtures' sets have them)
+    EXPECT_GT(checked, 100);
+}
+
+// The go-to box names the field being typed: a frame opened by Tab on one of its sub-fields
+// (which the box does not list) shows its position there, not the field Tab came from (59
+// stayed in the box while 60a of PIT/O was typed in the frame of 60).
+TEST(FieldFramesWindow, TheGoToBoxNamesThePositionWhoseFrameIsTyped)
+{
+    TJointSetWindow joint;
+    ASSERT_TRUE(joint.Window && joint.Pito);
+    QComboBox* box = joint.Window->FieldsCombo();
+    for (const auto& [doc, from, position] : {std::tuple{joint.Pit37, "37", "38"}, std::tuple{joint.Pito, "59", "60"}}) {
+        ASSERT_TRUE(joint.Window->SelectDocumentTab(doc));
+        TFormulEditManager* manager = joint.Window->CurrentEditManager;
+        manager->GoToField(QString::fromLatin1(from), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(box->currentText().toStdString(), from);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        auto* frame = manager->Editor() ? qobject_cast<TFrame_FormulField*>(manager->Editor()->Control()) : nullptr;
+        ASSERT_TRUE(frame && frame->isAncestorOf(QApplication::focusWidget())) << position;
+        EXPECT_EQ(box->currentText().toStdString(), position);
+        manager->StopEdit();
+    }
+}
+
+// The keyboard given back to a frame after a command of the window took it (a miniature
+// clicked, the go-to box) goes to the edit it left, nothing selected, and what is typed next goes
+// on after what was typed there; it went to the frame's first edit.
+TEST(FieldFramesWindow, TheKeyboardGivenBackGoesToTheEditLeft)
+{
+    TJointSetWindow joint;
+    ASSERT_TRUE(joint.Window);
+    TFrame_FormulWindow* window = joint.Window;
+    TFormulEditManager* manager = window->CurrentEditManager;
+    manager->GoToField(QStringLiteral("38"), QString());
+    QApplication::processEvents();
+    QPointer<TFrame_KosztySPField> frame = dynamic_cast<TFrame_KosztySPField*>(manager->Editor()->Control());
+    ASSERT_TRUE(frame);
+    frame->e_KosztyBezLim->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(frame->e_KosztyBezLim, QStringLiteral("250"));
+    window->FieldsCombo()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    window->FocusCurrentDocument();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(QApplication::focusWidget(), frame->e_KosztyBezLim);
+    EXPECT_FALSE(frame->e_KosztyBezLim->hasSelectedText());
+    QTest::keyClicks(frame->e_KosztyBezLim, QStringLiteral("0"));
+    EXPECT_EQ(frame->e_KosztyBezLim->text().toStdString(), "2500");
+    manager->StopEdit();
 }

@@ -44,6 +44,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QListWidget>
@@ -609,6 +610,71 @@ TEST(ScaleList, ZoomFitAndColumns)
     }
 }
 
+// A zoom while a field is open keeps what is typed in it as it was: the text, the caret and the
+// selection, and the next key goes on from there (the zoom selected the whole text, and "12",
+// a zoom and "8" made 8,00 in place of 128). By "Powiększ" and "Pomniejsz" of the menu and by
+// the tool bar's list, picked with the mouse; in an amount, in a text and in a frame's edit.
+TEST(ScaleList, AZoomKeepsTheOpenFieldAsItWas)
+{
+    ViewSettingsReset reset;
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    TOpenedPit37Set opened;
+    TFrame_FormulWindow* frame = frameOf(opened);
+    ASSERT_NE(frame, nullptr);
+    TFormulEditManager* manager = frame->CurrentEditManager;
+    QComboBox* list = frame->ScaleCombo();
+    const std::vector<std::pair<const char*, std::function<void()>>> zooms = {
+        {"Powiększ", [&] { frame->Item(QStringLiteral("m_ZoomIn"))->trigger(); }},
+        {"Pomniejsz", [&] { frame->Item(QStringLiteral("m_ZoomOut"))->trigger(); }},
+        {"the list", [&] {
+             QTest::mouseClick(list, Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return list->view() && list->view()->isVisible(); }, 3000));
+             const QString item = frame->CurrentView->Scale() == 150 ? QStringLiteral("100 %") : QStringLiteral("150 %");
+             list->view()->setCurrentIndex(list->model()->index(list->findText(item), 0));
+             QTest::keyClick(list->view(), Qt::Key_Return);
+             ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 3000));
+         }},
+    };
+    // (an amount, a name, and 91a in the frame of 91)
+    for (const char* field : {"41", "12", "91"})
+        for (const auto& [road, zoom] : zooms) {
+            const std::string where = std::string(field) + " by " + road;
+            manager->GoToField(QString::fromLatin1(field), QString());
+            QApplication::processEvents();
+            QPointer<QWidget> typed = QApplication::focusWidget();
+            ASSERT_TRUE(typed && manager->IsEditorWidget(typed)) << where;
+            QTest::keyClicks(typed, QStringLiteral("12"));
+            // the "2" selected, as Shift+Left leaves it
+            QTest::keyClick(typed, Qt::Key_Left, Qt::ShiftModifier);
+            // the text and [the selection]
+            const auto state = [&] {
+                QString text;
+                if (auto* memo = qobject_cast<QPlainTextEdit*>(typed.data()))
+                    text = QStringLiteral("%1 [%2]").arg(memo->toPlainText(), memo->textCursor().selectedText());
+                else if (auto* edit = qobject_cast<QLineEdit*>(typed.data()))
+                    text = QStringLiteral("%1 [%2]").arg(edit->text(), edit->selectedText());
+                return text.toStdString();
+            };
+            ASSERT_EQ(state(), "12 [2]") << where;
+            const double before = frame->CurrentView->Scale();
+            zoom();
+            EXPECT_NE(frame->CurrentView->Scale(), before) << where;
+            // (the list's pop-up gives the window its keyboard back through the event queue)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == typed.data(); }, 3000))
+                << where << ": the keyboard in " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+            EXPECT_EQ(state(), "12 [2]") << where;
+            QTest::keyClicks(typed, QStringLiteral("8"));
+            EXPECT_EQ(state(), "18 []") << where;
+            manager->StopEdit();
+            // (the screenless platform leaves the window's activation with the closed pop-up,
+            // where a window manager gives it back)
+            frame->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window())) << where;
+        }
+}
+
 TEST(FrameWindow, StatusBarAndHints)
 {
     ViewSettingsReset reset;
@@ -807,6 +873,10 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
         {"uf_tb_Scale_FW", QStringLiteral("x")},
         {"tb_Scale_W", -40},
         {"RestoreSTD", true},
+        // the place of the floating bar: itself, a widget that is no bar, a bar of no such name
+        {"uf_tb_Scale_N", QStringLiteral("tb_Scale")},
+        {"uf_tb_Scale_N", QStringLiteral("l_Fields")},
+        {"uf_tb_Scale_N", QStringLiteral("tb_\x01 Skala")},
     };
     for (const Case& c : cases) {
         {
@@ -828,8 +898,57 @@ TEST(ToolBars, BadStoredLayoutsGiveTheDesignLayout)
             EXPECT_GT(scale->width(), 0) << c.Key;
         }
         frame.ControlBarManager()->WindowOf(scale)->SetActive(false);
+        EXPECT_EQ(scale->parentWidget(), frame.ControlBar()) << c.Key;
+        EXPECT_NE(frame.ControlBar()->toolBarArea(scale), Qt::NoToolBarArea) << c.Key;
         ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_A"), false);
+        ApliParams()->SetSectionValue(QStringLiteral("WindowParam"), QStringLiteral("uf_tb_Scale_N"), QString());
     }
+}
+
+// The go-to box's window left open comes back at the next start, and closed then the box goes
+// back to its place in its row, between the page bar and the zoom bar, as it does when the
+// window was opened in the same run (it went to the row's end, after the zoom list, until the
+// program started again).
+TEST(ToolBars, ABarFloatingAtStartGoesBackToItsPlaceInTheRow)
+{
+    ViewSettingsReset reset;
+    const auto order = [](TFrame_FormulWindow* Frame) {
+        QList<QToolBar*> bars;
+        for (const char* name : {"tb_Buttons", "tb_GoToPage", "tb_GoToField", "tb_Scale"})
+            bars << Frame->ToolBar(QString::fromLatin1(name));
+        QMainWindow* host = Frame->ControlBar();
+        host->layout()->activate();
+        QStringList row;
+        std::sort(bars.begin(), bars.end(), [](QToolBar* A, QToolBar* B) { return A->x() < B->x(); });
+        for (QToolBar* bar : bars)
+            if (bar->parentWidget() == host && host->toolBarArea(bar) == Qt::TopToolBarArea)
+                row << bar->objectName();
+        return row.join(QLatin1Char(' '));
+    };
+    const QString design = QStringLiteral("tb_Buttons tb_GoToPage tb_GoToField tb_Scale");
+    {
+        auto window = std::unique_ptr<TForm_FormWindow>(CreateFormWindow());
+        window->resize(1200, 600);
+        window->show();
+        QApplication::processEvents();
+        TFrame_FormulWindow* frame = window->FormulWindowFrame();
+        ASSERT_EQ(order(frame), design);
+        frame->ControlBarManager()->ShowToolBarWindow(frame->ToolBar(QStringLiteral("tb_GoToField")));
+        ASSERT_TRUE(frame->ControlBarManager()->WindowOf(frame->ToolBar(QStringLiteral("tb_GoToField")))->Active());
+        frame->ControlBarManager()->SaveParams();
+    }
+    // the next start: the window comes back with the document window, and is closed
+    auto window = std::unique_ptr<TForm_FormWindow>(CreateFormWindow());
+    window->resize(1200, 600);
+    window->show();
+    QApplication::processEvents();
+    TFrame_FormulWindow* frame = window->FormulWindowFrame();
+    TUniversalForm* floating = frame->ControlBarManager()->WindowOf(frame->ToolBar(QStringLiteral("tb_GoToField")));
+    ASSERT_TRUE(floating->Active());
+    floating->Window()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(floating->Active());
+    EXPECT_EQ(order(frame), design);
 }
 
 // A window without documents goes on the screen before its strip is made (its start panel

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -214,9 +215,11 @@ void TUniversalForm::SetActive(bool Value)
     if (auto* bar = qobject_cast<QToolBar*>(m_child.data()); bar && qobject_cast<QMainWindow*>(m_home.data())) {
         auto* main = static_cast<QMainWindow*>(m_home.data());
         m_homeIndex = int(main->toolBarArea(bar));
-        // the bar comes back before the one that followed it in its row, not at the row's end
+        // the bar comes back before the one that followed it in its row, not at the row's end;
+        // the row as laid out now (a layout just read, or a bar just put in, is not placed yet)
+        main->layout()->activate();
         for (QToolBar* other : main->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-            if (other != bar && other->isVisible() && !other->isFloating() &&
+            if (other != bar && other->isVisibleTo(main) && !other->isFloating() &&
                 main->toolBarArea(other) == main->toolBarArea(bar) && other->y() == bar->y() && other->x() > bar->x() &&
                 (!m_homeNext || other->x() < m_homeNext->x()))
                 m_homeNext = other;
@@ -506,6 +509,9 @@ void TControlBarManager::SaveParams()
         const bool active = e.Window->Active();
         const QRect r = e.Window->FormBounds();
         ApliParams->SetSectionValue(SectionName, windowKey(e.Window, "A"), active);
+        // the host's state has no place for a floating bar: the bar it goes back before
+        const QToolBar* next = active ? e.Window->HomeNext() : nullptr;
+        ApliParams->SetSectionValue(SectionName, windowKey(e.Window, "N"), next ? next->objectName() : QString());
         ApliParams->SetSectionValue(SectionName, windowKey(e.Window, "CVO"), e.Window->ChildVisibleOrg);
         ApliParams->SetSectionValue(SectionName, windowKey(e.Window, "FL"), r.left());
         ApliParams->SetSectionValue(SectionName, windowKey(e.Window, "FT"), r.top());
@@ -547,6 +553,11 @@ void TControlBarManager::LoadParams()
         if (!value("A").toBool())
             continue;
         const QRect r(value("FL").toInt(), value("FT").toInt(), value("FW").toInt(), value("FH").toInt());
+        // the bar back in its place before it floats, so that closing its window puts it there
+        const QString next = value("N").toString();
+        auto* before = next.isEmpty() ? nullptr : m_bar->findChild<QToolBar*>(next, Qt::FindDirectChildrenOnly);
+        if (before && before != e.Bar && m_bar->toolBarArea(before) != Qt::NoToolBarArea)
+            m_bar->insertToolBar(before, e.Bar);
         e.Window->UsePosition = r.width() > 0 && r.height() > 0 && r.width() < 10000 && r.height() < 10000;
         e.Window->FormRect = r;
         // a window restored at start leaves the keyboard where it is

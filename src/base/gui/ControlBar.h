@@ -110,6 +110,9 @@ public:
     QWidget* Window() const { return m_window; }
     // The window's bounds while active, else the last ones it had.
     QRect FormBounds() const;
+    // While a tool bar is away from its host: the bar that followed it in its row, which it
+    // goes back before (none: the row's end).
+    QToolBar* HomeNext() const { return m_homeNext; }
 
     std::function<void(TUniversalForm*)> OnDestroyForm;
 

@@ -1018,6 +1018,18 @@ void TFormulEditor::FocusEditor()
     }
 }
 
+void TFormulEditor::GiveKeyboardBack()
+{
+    if (!m_control || !m_control->isVisible() || !m_control->isEnabled())
+        return;
+    // (a menu leaves the keyboard where it was; a tool bar's list takes it)
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == m_control || m_control->isAncestorOf(focus)))
+        return;
+    // the reason of a window activated again: no control selects or moves anything for it
+    m_control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 QString TFormulEditor::GetText() const
 {
     return m_control == m_memo ? m_memo->Text() : QString();

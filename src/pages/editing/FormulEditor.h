@@ -262,6 +262,9 @@ public:
     bool IsShowing() const;
     bool IsFocused() const;
     void FocusEditor();
+    // Gives the keyboard back to the control as it was left, its text, caret and selection as
+    // they were (after a zoom or another command of the window); FocusEditor selects anew.
+    void GiveKeyboardBack();
     const QRect& Bounds() const { return m_bounds; }
 
     void LoadValue();

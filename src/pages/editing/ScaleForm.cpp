@@ -60,7 +60,10 @@ void TForm_Scale::PlaceUnder(const QWidget* Below)
 {
     if (!Below || !Below->parentWidget())
         return;
+    // kept on the screen: the zoom list stands at the right edge of a maximised window
+    adjustSize();
     move(Below->mapToGlobal(QPoint(0, Below->height())));
+    KeepOnScreen(this);
 }
 
 namespace {

@@ -11,8 +11,8 @@ class TSpinFloatEdit;
 class TForm_Scale : public QDialog {
 public:
     explicit TForm_Scale(QWidget* Parent = nullptr);
-    // Places the dialog's top left corner under Below (screen coordinates); nothing for a
-    // control without a parent.
+    // Places the dialog's top left corner under Below (screen coordinates), moved left or up
+    // as far as the screen needs; nothing for a control without a parent.
     void PlaceUnder(const QWidget* Below);
 
     QLabel* Label1;

@@ -278,6 +278,9 @@ void TSpinFloatEdit::keyPress(QKeyEvent* Key, bool& Drop)
     if (c == u'.' || c == u',')
         c = DecimalSep;
     const bool backspace = Key->key() == Qt::Key_Backspace;
+    // Esc and Tab type nothing: they are the dialog's (Esc closes it, Tab goes on)
+    if (!backspace && !c.isPrint())
+        return;
     const bool allowed = backspace || c == u'+' || c == u'-' || (c.isDigit() && c.unicode() < 128) || c == DecimalSep;
     if (!allowed) {
         Drop = true;

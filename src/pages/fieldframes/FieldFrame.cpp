@@ -69,6 +69,14 @@ bool isBox(const QObject* O)
     return qobject_cast<const QCheckBox*>(O) || qobject_cast<const QRadioButton*>(O);
 }
 
+// The ways into an edit that select its text: Tab, a shortcut, a focus given by the program (the
+// frame opened, the go-to box); not a click, nor the keyboard coming back to the window.
+bool selectsOnEntry(Qt::FocusReason Reason)
+{
+    return Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason ||
+           Reason == Qt::OtherFocusReason;
+}
+
 // A widget its parent places itself (the pages and bar of a tab control, a layout's items):
 // its design box is not restored.
 bool managedGeometry(const QWidget* W)
@@ -567,10 +575,19 @@ bool TFrame_FormulField::eventFilter(QObject* Watched, QEvent* Event)
     auto* w = qobject_cast<QWidget*>(Watched);
     if (w && isAncestorOf(w)) {
         switch (Event->type()) {
-        case QEvent::FocusIn:
-            if (static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
-                EditEnter(w);
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(Event)->reason();
+            if (reason == Qt::PopupFocusReason)
+                break;
+            QPointer<QWidget> entered = w;
+            EditEnter(w);
+            // an edit reached by Tab, by the go-to box or by opening the frame has its text
+            // selected, as an ordinary field does, so that what is typed replaces it; a click
+            // puts the caret where it points, and the keyboard given back keeps it where it was
+            if (auto* e = qobject_cast<QLineEdit*>(entered.data()); e && e->hasFocus() && selectsOnEntry(reason))
+                e->selectAll();
             break;
+        }
         case QEvent::FocusOut:
             if (isEdit(w) && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason)
                 EditExit(w);
@@ -671,7 +688,14 @@ void TFrame_FormulField::SetFocusToField()
 void TFrame_FormulField::focusInEvent(QFocusEvent* Event)
 {
     QFrame::focusInEvent(Event);
-    // the frame itself takes no keys: the focus goes on to a control
+    // the frame itself takes no keys: the focus goes on to a control; the keyboard given back
+    // (after a zoom, a command of the window) goes to the control it left, as it was left
+    QWidget* last = m_lastEdit;
+    if (Event->reason() == Qt::ActiveWindowFocusReason && last && isAncestorOf(last) && last->isVisible() &&
+        last->isEnabled() && (last->focusPolicy() & Qt::ClickFocus)) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     SetFocusToField();
 }
 

@@ -15,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -368,7 +369,11 @@ QString TTestProbe::Answer(const QString& Request)
         return QStringLiteral("none");
     }
     if (verb == QLatin1String("label")) {
-        auto* label = qobject_cast<QLabel*>(shownWidget(rest));
+        // a label's text, or what a list box shows (the go-to box's field)
+        QWidget* w = shownWidget(rest);
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            return QStringLiteral("=") + box->currentText();
+        auto* label = qobject_cast<QLabel*>(w);
         return label ? QStringLiteral("=") + label->text() : QStringLiteral("none");
     }
     if (verb == QLatin1String("menu"))

@@ -681,6 +681,8 @@ QToolBar* TFrame_FormulWindow::buildPagesBar()
     m_lPages->setObjectName(QStringLiteral("l_Pages"));
     m_lPages->setToolTip(QStringLiteral("Wybór strony"));
     m_lPages->setMinimumContentsLength(3);
+    // a page picked with the mouse leaves the keyboard in the field being typed, as it was
+    m_lPages->setFocusPolicy(Qt::TabFocus);
     pages->addWidget(m_lPages);
     QObject::connect(m_lPages, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_PagesClick(); }); });
     QObject::connect(addToolButton(pages, "b_NextPage", QStringLiteral("Następna strona"), QString(), nullptr, QStyle::SP_ArrowDown),
@@ -728,6 +730,8 @@ QToolBar* TFrame_FormulWindow::buildScaleBar()
     m_lScale->setObjectName(QStringLiteral("l_Scale"));
     m_lScale->setToolTip(QStringLiteral("Skalowanie widoku"));
     m_lScale->setMinimumContentsLength(8);
+    // a zoom picked with the mouse leaves the keyboard in the field being typed, as it was
+    m_lScale->setFocusPolicy(Qt::TabFocus);
     scale->addWidget(m_lScale);
     QObject::connect(m_lScale, &QComboBox::activated, this, [this](int) { RunGuarded([this] { l_ScaleClick(); }); });
     scale->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -1126,8 +1130,9 @@ void TFrame_FormulWindow::FocusCurrentDocument()
         return;
     try {
         if (CurrentEditManager && CurrentEditManager->Editor() && CurrentEditManager->Editor()->Control()) {
+            // the field goes on as it was left: a zoom or a turned page selects nothing
             if (CurrentEditManager->IsEditing())
-                CurrentEditManager->Editor()->FocusEditor();
+                CurrentEditManager->Editor()->GiveKeyboardBack();
             else
                 CurrentView->setFocus();
             return;
@@ -1407,15 +1412,22 @@ void TFrame_FormulWindow::bindEditManager(TFormulEditManager* Manager)
 
 void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)
 {
-    if (Manager && Manager == CurrentEditManager) {
-        if (TFormulField* f = Manager->GetEditedField()) {
-            const QSignalBlocker quiet(m_lFields);
-            for (int i = 0; i < m_lFields->count(); ++i)
-                if (m_lFields->itemData(i).value<void*>() == f) {
-                    m_lFields->setCurrentIndex(i);
-                    break;
-                }
-        }
+    // the go-to box names the field being typed; a sub-field, which the box does not list, by
+    // its position (the frame's field)
+    TFormulField* f = Manager && Manager == CurrentEditManager
+                          ? (Manager->GetCurrentField() ? Manager->GetCurrentField() : Manager->GetEditedField())
+                          : nullptr;
+    if (f && f->LinkField())
+        f = f->LinkField();
+    if (f) {
+        const QSignalBlocker quiet(m_lFields);
+        int index = m_lFields->count() - 1;
+        while (index >= 0 && m_lFields->itemData(index).value<void*>() != f)
+            --index;
+        if (index >= 0)
+            m_lFields->setCurrentIndex(index);
+        else if (m_lFields->isEditable())
+            m_lFields->setEditText(f->ExtSymbol().isEmpty() ? f->Symbol() : f->ExtSymbol());
     }
     RestartMenuUpdate();
     BalloonSuppressed = true;
