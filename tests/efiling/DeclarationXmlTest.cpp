@@ -664,7 +664,7 @@ TEST(DeclarationXml, EachReturnOfTheCoupleSaysWhereTheirPitDWent)
 // its PIT/D then tied to her PIT-37 by hand: the marks the program wrote follow the tie, and
 // each declaration says where the PIT/D went as the tie says. His PIT-37 written by a person as
 // sending the PIT/D with her return while the PIT/D is tied to his: a finding that names both,
-// status 1.
+// status 1, and no declaration of a set so refused.
 TEST(DeclarationXml, ThePitDsMarksFollowItsTieOrTheSetIsAFinding)
 {
     const struct {
@@ -695,7 +695,7 @@ TEST(DeclarationXml, ThePitDsMarksFollowItsTieOrTheSetIsAFinding)
                                             "zeznania mówią, że PIT/D dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. "
                                             "132=\"001\" (do zeznania małżonka).")))
         << err.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<Deklaracja")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("<Deklaracja")));
 }
 
 // A rate typed with decimals in PIT-38's whole-per-cent position is declared as the program
