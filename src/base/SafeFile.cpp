@@ -671,6 +671,8 @@ QString commonErrorText(int Error)
     case EFOREIGNLINK:
         return QStringLiteral("to dowiązanie symboliczne innego użytkownika we wspólnym folderze, "
                               "które mogło zostać podstawione");
+    case EFOREIGNFILE:
+        return QStringLiteral("plik należy do innego użytkownika");
     case ELOOP:
         return QStringLiteral("za wiele dowiązań symbolicznych w ścieżce");
     case ENAMETOOLONG:

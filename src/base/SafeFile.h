@@ -82,6 +82,9 @@ bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link);
 // to root, nor to the folder's owner. Such a folder is another user's own: he puts there what
 // he likes (a link to any folder of the user's among it) and changes it at any moment.
 bool IsForeignFolder(const TFileAt& Folder, const struct stat& Entry);
+// The error of a read of a file that must be the user's own (the taxpayer index) and belongs to
+// another user: nothing of it is taken, and it is not replaced either.
+constexpr int EFOREIGNFILE = 0x7E04;
 
 // Opens the file File of a user for reading, through the file layer: only a regular file is
 // opened, never waited on. A pipe would hold the open (no writer) or the read (a writer that
