@@ -223,6 +223,28 @@ bool searchable(TFolderSearch& Search, const QString& Path, dev_t Device)
     return !kernel;
 }
 
+// Whether the folder Path, reached through a link (Status: its status), is another user's folder
+// in a shared sticky folder (IsForeignFolder) or lies in one: each folder from it up to the root
+// is judged in the one above it, found as the kernel goes up from the folder itself ("..", not
+// back to the link). A folder the search comes to itself was judged so on its way down; one a
+// link leads to may lie anywhere. One that cannot be judged is taken as such a folder.
+bool inForeignFolder(const QString& Path, struct stat Status)
+{
+    TFileLayer& layer = FileLayer();
+    QString at = Path;
+    for (int up = 0; up < 256; ++up) {
+        const QString above = at + QStringLiteral("/..");
+        struct stat aboveStatus {};
+        if (IsForeignFolder(above, Status) || layer.Status(above, true, aboveStatus) != 0)
+            return true;
+        if (aboveStatus.st_dev == Status.st_dev && aboveStatus.st_ino == Status.st_ino)
+            return false; // the root
+        at = above;
+        Status = aboveStatus;
+    }
+    return true;
+}
+
 bool findRecursive(TFolderSearch& Search, const QString& DirName, int Depth)
 {
     const QString dir = NormalizeDirName(DirName);
@@ -268,12 +290,13 @@ bool findRecursive(TFolderSearch& Search, const QString& DirName, int Depth)
             continue;
         if (S_ISREG(named.st_mode))
             list();
-        else if (S_ISDIR(named.st_mode) && Depth < kMaxFolderDepth)
-            found.push_back({name, false, {named.st_dev, named.st_ino}});
-        else if (S_ISLNK(named.st_mode) && !IsRefusedLink(dir, named) && layer.Status(path, true, st) == 0) {
+        else if (S_ISDIR(named.st_mode)) {
+            if (Depth < kMaxFolderDepth && !IsForeignFolder(dir, named))
+                found.push_back({name, false, {named.st_dev, named.st_ino}});
+        } else if (S_ISLNK(named.st_mode) && !IsRefusedLink(dir, named) && layer.Status(path, true, st) == 0) {
             if (S_ISREG(st.st_mode))
                 list();
-            else if (S_ISDIR(st.st_mode) && Depth < kMaxFolderDepth)
+            else if (S_ISDIR(st.st_mode) && Depth < kMaxFolderDepth && !inForeignFolder(path, st))
                 found.push_back({name, true, {st.st_dev, st.st_ino}});
         }
     }

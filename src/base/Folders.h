@@ -38,8 +38,11 @@ QString ExpandLongPath(const QString& Path);
 // every name the search steps to; returning true stops the whole search.
 // Links to folders are followed, but each folder is walked once (a link back to a folder above
 // ends there), no deeper than 16 folders below Dir, and a link that no save follows (another
-// user's in a shared sticky folder, SafeFile.h) is neither listed nor walked. The kernel's own
-// file systems (/proc, /sys, control groups, ...), told by their type, are never entered.
+// user's in a shared sticky folder, SafeFile.h) is neither listed nor walked. Another user's own
+// folder in a shared sticky folder (IsForeignFolder: one of neither the user, nor root, nor the
+// shared folder's owner) is not walked, nor any folder in it, whether the search comes to it or
+// a link leads there; Dir itself, the user's choice, is walked. The kernel's own file systems
+// (/proc, /sys, control groups, ...), told by their type, are never entered.
 using TFindFileCallback = std::function<bool(const QString&)>;
 void FindFilesRecursive(const QString& Mask, const QString& Dir, QStringList* Files,
                         const TFindFileCallback& OnFile = {});

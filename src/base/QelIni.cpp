@@ -28,6 +28,7 @@
 #endif
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -251,7 +252,12 @@ public:
             // found as a save finds it: never through a link the save refuses, so that nothing of
             // a file such a link names is taken, nor kept in the copy of a refused write
             struct stat status {};
-            const int error = ReadSaveTarget(fileName, bytes, kMaxIniFileSize, status);
+            int error = ReadSaveTarget(fileName, bytes, kMaxIniFileSize, status);
+            // (judged by the file that was read, whatever lay at the name before)
+            if (error == 0 && (flags & IniFlags::OwnFileOnly) && status.st_uid != ::geteuid()) {
+                bytes.clear();
+                error = EFOREIGNFILE;
+            }
             if (error == 0)
                 break;
             if (error == ENOENT) {
@@ -382,7 +388,8 @@ public:
             fileTime = modificationTime(fileName);
         modified = false;
         if (error != 0)
-            writeFailure = loadFailed    ? QStringLiteral("nie udało się go odczytać: ") + ReadErrorText(readError)
+            writeFailure = loadFailed && readError == EFOREIGNFILE ? SaveErrorText(readError)
+                           : loadFailed  ? QStringLiteral("nie udało się go odczytać: ") + ReadErrorText(readError)
                            : keptAsRead  ? keptFound + QStringLiteral(", a takiego pliku program nie zapisuje")
                            : refused     ? QStringLiteral("zapisany tekst nie odczytałby się z pliku taki sam")
                                          : SaveErrorText(error);

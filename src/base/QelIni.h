@@ -26,6 +26,9 @@ enum : int {
     Utf8 = 16,       // written in UTF-8 behind a byte-order mark: holds any text
     OwnerOnly = 32,  // written readable and writable by its owner only (personal data)
     KeepOrder = 64,  // sections written in the order read or first made, not sorted by name
+    // read only when it is the user's own file: another user's (one he left in a shared folder)
+    // is neither read nor replaced, as a file that could not be read (LoadFailed)
+    OwnFileOnly = 128,
 };
 }
 

@@ -373,12 +373,27 @@ std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer)
     return previous;
 }
 
-bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link)
+namespace {
+
+// Whether a name of the owner Owner lies in a sticky folder everybody may write (Folder) that is
+// not the owner's either: another user's, there.
+bool foreignInSharedFolder(const TFileAt& Folder, uid_t Owner)
 {
     struct stat shared {};
-    return S_ISLNK(Link.st_mode) && FileLayer().Status(Folder, true, shared) == 0
-           && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && Link.st_uid != ::geteuid()
-           && Link.st_uid != shared.st_uid;
+    return Owner != ::geteuid() && FileLayer().Status(Folder, true, shared) == 0
+           && (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && Owner != shared.st_uid;
+}
+
+} // namespace
+
+bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link)
+{
+    return S_ISLNK(Link.st_mode) && foreignInSharedFolder(Folder, Link.st_uid);
+}
+
+bool IsForeignFolder(const TFileAt& Folder, const struct stat& Entry)
+{
+    return S_ISDIR(Entry.st_mode) && Entry.st_uid != 0 && foreignInSharedFolder(Folder, Entry.st_uid);
 }
 
 int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened)
@@ -656,6 +671,8 @@ QString commonErrorText(int Error)
     case EFOREIGNLINK:
         return QStringLiteral("to dowiązanie symboliczne innego użytkownika we wspólnym folderze, "
                               "które mogło zostać podstawione");
+    case EFOREIGNFILE:
+        return QStringLiteral("plik należy do innego użytkownika");
     case ELOOP:
         return QStringLiteral("za wiele dowiązań symbolicznych w ścieżce");
     case ENAMETOOLONG:

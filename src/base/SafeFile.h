@@ -77,6 +77,14 @@ constexpr int EFOREIGNLINK = 0x7E03;
 // save follows: one in a sticky folder everybody may write that belongs neither to the user nor
 // to the folder's owner.
 bool IsRefusedLink(const TFileAt& Folder, const struct stat& Link);
+// True for a folder (Entry: its status) lying in the folder Folder that no search of the user's
+// files walks: one in a sticky folder everybody may write that belongs neither to the user, nor
+// to root, nor to the folder's owner. Such a folder is another user's own: he puts there what
+// he likes (a link to any folder of the user's among it) and changes it at any moment.
+bool IsForeignFolder(const TFileAt& Folder, const struct stat& Entry);
+// The error of a read of a file that must be the user's own (the taxpayer index) and belongs to
+// another user: nothing of it is taken, and it is not replaced either.
+constexpr int EFOREIGNFILE = 0x7E04;
 
 // Opens the file File of a user for reading, through the file layer: only a regular file is
 // opened, never waited on. A pipe would hold the open (no writer) or the read (a writer that

@@ -135,6 +135,21 @@ void takeOut(TIniFile& Index, const QString& Path)
     }
 }
 
+// A copy of the index in memory, never written.
+std::shared_ptr<TIniFile> copyOf(const TIniFile& Index)
+{
+    QStringList sections, lines;
+    Index.ReadSections(sections);
+    for (const QString& section : sections) {
+        if (section.isEmpty())
+            continue; // lines before the first section: nothing of the index
+        QStringList values;
+        Index.ReadSectionValues(section, values);
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << values;
+    }
+    return TIniFile::CreateFromLines(lines, IniFlags::KeepOrder);
+}
+
 } // namespace
 
 QString IndexStoredText(const QString& Text)
@@ -185,8 +200,10 @@ QString IndexRelativePath(const QString& Folder, const QString& FilePath)
 
 std::unique_ptr<TIniFile> OpenTaxpayerIndex(const QString& Folder, const QString& Key)
 {
-    // it lists names, identifiers and files of the user's returns: the user's alone, as the saves are
-    return std::make_unique<TIniFile>(IndexFileName(Folder, Key), IniFlags::NoWriteBack | IniFlags::KeepOrder | IniFlags::OwnerOnly);
+    // it lists names, identifiers and files of the user's returns: the user's alone, as the saves
+    // are, and only the user's own is taken (another user's lists what he likes)
+    return std::make_unique<TIniFile>(IndexFileName(Folder, Key), IniFlags::NoWriteBack | IniFlags::KeepOrder
+                                                                      | IniFlags::OwnerOnly | IniFlags::OwnFileOnly);
 }
 
 void IndexDataFile(const QString& Folder, TIniFile& Index, const QString& FilePath, QSet<QString>* KeyList)
@@ -301,24 +318,42 @@ TIndexRebuild RebuildIndex(const QString& Folder, int Year, bool Clear, const TI
         index->WriteInteger(kParam, QStringLiteral("ver"), 1);
     }
     result.Written = index->TryUpdateFile();
+    if (!result.Written) {
+        result.Failure = index->WriteFailure();
+        result.Unwritten = copyOf(*index);
+    }
     return result;
+}
+
+TIndexTaxpayers IndexTaxpayersOf(const TIniFile& Index)
+{
+    TIndexTaxpayers result;
+    result.Version = Index.ReadInteger(kParam, QStringLiteral("ver"), 0);
+    Index.ReadSectionValues(kTaxpayers, result.Lines);
+    return result;
+}
+
+QStringList IndexFilesOf(const TIniFile& Index, const QString& TaxpayerKey)
+{
+    QStringList lines;
+    if (!TaxpayerKey.isEmpty())
+        Index.ReadSectionValues(kFilesPrefix + TaxpayerKey, lines);
+    return lines;
+}
+
+void TakeFileOutOfIndex(TIniFile& Index, const QString& Folder, const QString& FilePath)
+{
+    takeOut(Index, storedPath(Folder, FilePath));
 }
 
 TIndexTaxpayers ReadIndexTaxpayers(const QString& Folder, const QString& Key)
 {
-    const std::unique_ptr<TIniFile> index = OpenTaxpayerIndex(Folder, Key);
-    TIndexTaxpayers result;
-    result.Version = index->ReadInteger(kParam, QStringLiteral("ver"), 0);
-    index->ReadSectionValues(kTaxpayers, result.Lines);
-    return result;
+    return IndexTaxpayersOf(*OpenTaxpayerIndex(Folder, Key));
 }
 
 QStringList ReadIndexFiles(const QString& Folder, const QString& Key, const QString& TaxpayerKey)
 {
-    QStringList lines;
-    if (!TaxpayerKey.isEmpty())
-        OpenTaxpayerIndex(Folder, Key)->ReadSectionValues(kFilesPrefix + TaxpayerKey, lines);
-    return lines;
+    return TaxpayerKey.isEmpty() ? QStringList() : IndexFilesOf(*OpenTaxpayerIndex(Folder, Key), TaxpayerKey);
 }
 
 QString IndexLineDisplay(const QString& Line)

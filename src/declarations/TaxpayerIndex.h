@@ -22,6 +22,11 @@ class TIniFile;
 // key, so every "=" of a path or display text is stored as byte 0xFE of the code page (the
 // character IndexEqualsMark) and turned back when shown or used. The index is never held
 // open: each operation reads it, changes it and writes it back whole.
+//
+// The index is read only when it is the user's own file: one that another user left in a shared
+// folder (a sticky folder everybody may write, where it cannot be replaced) is neither read nor
+// replaced, so that none of his taxpayers and paths is shown or opened. Its operations then work
+// as for a folder without an index, and its writes fail.
 
 // Byte 0xFE of code page 1250.
 inline constexpr QChar IndexEqualsMark = QChar(0x0163);
@@ -44,7 +49,8 @@ QString NameCase(const QString& Text);
 // FilePath as seen from Folder: ".." steps and folders separated by "/"; without the mark.
 QString IndexRelativePath(const QString& Folder, const QString& FilePath);
 
-// The index file of Folder and Key, opened for one operation (never written on release).
+// The index file of Folder and Key, opened for one operation (never written on release); empty
+// when it is another user's.
 std::unique_ptr<TIniFile> OpenTaxpayerIndex(const QString& Folder, const QString& Key);
 
 // Adds the entries of one declaration file to Index; every taxpayer key written goes into
@@ -68,6 +74,12 @@ struct TIndexRebuild {
     int FilesRead = 0;
     bool Stopped = false;
     bool Written = false;
+    // Why the index could not be written, as a message names it ("plik należy do innego
+    // użytkownika", "brak uprawnień do zapisu"); empty when it was, or was not to be written.
+    QString Failure;
+    // With a Failure: the index as the rebuild made it, in memory only (never written), to be
+    // shown in its place (IndexTaxpayersOf, IndexFilesOf).
+    std::shared_ptr<TIniFile> Unwritten;
 };
 
 // Reads every declaration file of the year in Folder and its subfolders into the index
@@ -78,13 +90,18 @@ struct TIndexRebuild {
 TIndexRebuild RebuildIndex(const QString& Folder, int Year, bool Clear, const TIndexProgress& Progress = {});
 
 // What the chooser shows: the completion mark (0 when missing) and the taxpayer lines
-// ("key=display"), and the file lines ("path=name") of one taxpayer.
+// ("key=display"), and the file lines ("path=name") of one taxpayer; of the index file, or of an
+// index held in memory.
 struct TIndexTaxpayers {
     int Version = 0;
     QStringList Lines;
 };
 TIndexTaxpayers ReadIndexTaxpayers(const QString& Folder, const QString& Key);
 QStringList ReadIndexFiles(const QString& Folder, const QString& Key, const QString& TaxpayerKey);
+TIndexTaxpayers IndexTaxpayersOf(const TIniFile& Index);
+QStringList IndexFilesOf(const TIniFile& Index, const QString& TaxpayerKey);
+// Takes the file out of an index held in memory, as RemoveFileFromIndex takes it out of the file.
+void TakeFileOutOfIndex(TIniFile& Index, const QString& Folder, const QString& FilePath);
 
 // The display text of an index line "key=display", as shown to the user.
 QString IndexLineDisplay(const QString& Line);

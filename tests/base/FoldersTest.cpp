@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -158,6 +160,87 @@ TEST(Folders, FindFilesRecursiveFollowsNoLinkASaveRefuses)
     files = relative(shared, files);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("moje/zeznanie.dat"), QStringLiteral("wspolny.dat")}));
+}
+
+// Another user's own folder in a shared sticky folder is not walked, nor any folder in it: he keeps
+// there what he likes (declarations in the user's name, a link to any folder of hers, a folder he
+// swaps for such a link at any moment). Nor are they when a link of the user's leads there: a
+// folder is judged where it lies. The user's own folders, root's and the shared folder owner's
+// are walked; so is another user's folder that no sticky folder everybody may write holds, his
+// files lying in the shared folder itself, and his folder when it is the one searched (the user
+// chose it). The owners are the test layer's answers, or real when the test may give folders away
+// (as root; the links, which the layer would report as his own, only then).
+TEST(Folders, FindFilesRecursiveWalksNoOtherUsersFolderInASharedFolder)
+{
+    for (const bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real owners" : "reported owners");
+        if (real && ::geteuid() != 0) {
+            std::cout << "real owners need the superuser: left out\n";
+            continue;
+        }
+        QTemporaryDir dir(TestRootDir() + QStringLiteral("/find-XXXXXX"));
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const auto path = [&](const QString& Name) { return root + QLatin1Char('/') + Name; };
+        const uid_t me = ::geteuid(), other = me + 4242, folderOwner = me + 4343;
+        const struct {
+            const char* name;
+            mode_t mode;
+            uid_t owner;
+        } folders[] = {
+            {"shared", 01777, folderOwner},
+            {"shared/moje", 0755, me},
+            {"shared/obcy", 0755, other}, // not walked, nor what it holds
+            {"shared/obcy/glebiej", 0755, other},
+            {"shared/wlasciciela", 0755, folderOwner},
+            {"shared/roota", 0755, 0},
+            {"open", 0777, me}, // everybody's, but not sticky
+            {"open/jego", 0755, other},
+            {"sticky", 01775, me}, // sticky, but not everybody's
+            {"sticky/jego", 0755, other},
+        };
+        std::optional<FileLayerGuard> layer;
+        if (!real)
+            layer.emplace();
+        const auto own = [&](const QString& Path, uid_t Owner) {
+            if (real)
+                ASSERT_EQ(::lchown(QFile::encodeName(Path).constData(), Owner, Owner), 0);
+            else
+                (*layer)->owners[Path] = Owner;
+        };
+        for (const auto& f : folders) {
+            const QString name = path(QString::fromLatin1(f.name));
+            ASSERT_TRUE(QDir().mkpath(name));
+            touch(name + QLatin1Char('/') + QFileInfo(name).fileName() + QStringLiteral(".dat"));
+            ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), f.mode), 0);
+        }
+        touch(path(QStringLiteral("shared/jego.dat")));
+        own(path(QStringLiteral("shared/jego.dat")), other);
+        for (const auto& f : folders)
+            own(path(QString::fromLatin1(f.name)), f.owner);
+        if (!real)
+            (*layer)->owners[path(QStringLiteral("shared/"))] = folderOwner; // (as the search names it)
+        QStringList expected{QStringLiteral("jego.dat"), QStringLiteral("moje/moje.dat"), QStringLiteral("roota/roota.dat"),
+                             QStringLiteral("shared.dat"), QStringLiteral("wlasciciela/wlasciciela.dat")};
+        if (real) {
+            for (const auto& [link, target] : {std::pair{"do-obcego", "shared/obcy"}, {"do-otwartego", "open/jego"},
+                                               {"do-lepkiego", "sticky/jego"}, {"do-glebiej", "shared/obcy/glebiej"}})
+                ASSERT_TRUE(QFile::link(path(QString::fromLatin1(target)), path(QStringLiteral("shared/") + QLatin1String(link))));
+            expected << QStringLiteral("do-otwartego/jego.dat") << QStringLiteral("do-lepkiego/jego.dat");
+        }
+
+        QStringList files;
+        FindFilesRecursive(QStringLiteral("*.dat"), path(QStringLiteral("shared")), &files);
+        files = relative(path(QStringLiteral("shared")), files);
+        files.sort();
+        expected.sort();
+        EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+
+        files.clear();
+        FindFilesRecursive(QStringLiteral("*.dat"), path(QStringLiteral("shared/obcy")), &files);
+        files = relative(path(QStringLiteral("shared/obcy")), files);
+        files.sort();
+        EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), "glebiej/glebiej.dat obcy.dat");
+    }
 }
 
 // Only regular files, and links to them, are listed: a pipe, a link to nothing or a folder of a

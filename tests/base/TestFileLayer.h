@@ -26,7 +26,8 @@ public:
     std::function<int(const QString& Path)> readError;
     // errno to fail the making of a folder with (0: make it really).
     std::function<int(const QString& Path)> folderError;
-    // The owners the file system reports for these paths (as Status is asked about them).
+    // The owners the file system reports for these paths (as Status is asked about them, and of
+    // a file read whole).
     std::map<QString, uid_t> owners;
     // every path Status was asked about, in order
     std::vector<QString> statusAsked;
@@ -66,7 +67,10 @@ public:
         if (readError)
             if (const int e = readError(File.Path))
                 return e;
-        return TFileLayer::ReadAll(File, Data, Limit, FollowLink, Opened);
+        const int e = TFileLayer::ReadAll(File, Data, Limit, FollowLink, Opened);
+        if (const auto it = owners.find(File.Path); e == 0 && Opened && it != owners.end())
+            Opened->st_uid = it->second;
+        return e;
     }
     int Status(const TFileAt& File, bool FollowLinks, struct stat& Result) override
     {

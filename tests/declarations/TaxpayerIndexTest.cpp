@@ -1,5 +1,6 @@
 #include "declarations/TaxpayerIndex.h"
 
+#include "../base/TestFileLayer.h"
 #include "TestSupport.h"
 #include "base/Cp1250.h"
 #include "base/QelIni.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -213,6 +216,88 @@ TEST_F(TaxpayerIndexTest, TheIndexIsTheUsersAloneAndEachFolderIsReadOnce)
     writeDeclaration(file(QStringLiteral("nowy.TAVO2012NG")), {kJoint});
     ASSERT_TRUE(UpdateIndexForFile(docs, file(QStringLiteral("nowy.TAVO2012NG")), QStringLiteral("TAVO2012NG")));
     EXPECT_EQ(mode(), 0600);
+}
+
+// An index that another user left in a shared folder (everybody's and sticky, so that the user
+// cannot replace it) lists what he likes: the user's own taxpayer with a path he chose, his own
+// taxpayers. It is neither read nor trusted: nothing of it is shown, no update or removal keeps a
+// line of it or replaces it (root could), and a rebuild says why it could not be written and
+// gives what it found in the folder itself, in memory. Once his file is gone, the user's own
+// index is written again. The owner is the test layer's answer, or real when the test may give
+// the file away (as root).
+TEST_F(TaxpayerIndexTest, AnotherUsersIndexIsNeitherReadNorTrusted)
+{
+    const QString key = QStringLiteral("TAVO2012NG");
+    const QString kowalski = QStringLiteral("111-111-11-11_KOWALSKI_JAN");
+    const QByteArray his = WideToCp1250(QStringLiteral(
+        "[podatnicy]\r\n111-111-11-11_KOWALSKI_JAN=Kowalski Jan 111-111-11-11\r\n9999999999_OBCY_OBCY=Obcy Obcy 9999999999\r\n\r\n"
+        "[formul_111-111-11-11_KOWALSKI_JAN]\r\n../home/tajne.TAVO2012NG=Kowalscy 2012\r\n\r\n"
+        "[formul_9999999999_OBCY_OBCY]\r\n../home/tajne.TAVO2012NG=obcy\r\n\r\n[param]\r\nver=1\r\n\r\n"));
+    for (const bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real owner" : "reported owner");
+        if (real && ::geteuid() != 0) {
+            std::cout << "a real second user needs the superuser: left out\n";
+            continue;
+        }
+        FreeIniCache();
+        const QString place = QFileInfo(root.path()).canonicalFilePath() + (real ? QStringLiteral("/r") : QStringLiteral("/z"));
+        const QString shared = place + QStringLiteral("/wspolny/"), index = IndexFileName(shared, key);
+        const QString joint = shared + QStringLiteral("Kowalscy 2012.TAVO2012NG");
+        writeDeclaration(joint, {kJoint});
+        writeDeclaration(place + QStringLiteral("/home/tajne.TAVO2012NG"), {kJoint});
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        ASSERT_TRUE(WriteFileBytes(index, his));
+        ASSERT_EQ(::chmod(QFile::encodeName(index).constData(), 0666), 0);
+        const uid_t other = ::geteuid() + 4242;
+        std::optional<FileLayerGuard> layer;
+        if (real) {
+            ASSERT_EQ(::chown(QFile::encodeName(index).constData(), other, other), 0);
+        } else {
+            layer.emplace();
+            (*layer)->owners[index] = other;
+        }
+        const auto untouched = [&] {
+            struct stat st {};
+            return readBytes(index) == his && ::stat(QFile::encodeName(index).constData(), &st) == 0
+                   && (!real || st.st_uid == other);
+        };
+
+        const TIndexTaxpayers shown = ReadIndexTaxpayers(shared, key);
+        EXPECT_EQ(shown.Lines, QStringList());
+        EXPECT_EQ(shown.Version, 0);
+        EXPECT_EQ(ReadIndexFiles(shared, key, kowalski), QStringList());
+
+        const TIndexRebuild rebuild = RebuildIndex(shared, 2012, false);
+        EXPECT_FALSE(rebuild.Written);
+        EXPECT_EQ(rebuild.FilesRead, 1);
+        EXPECT_EQ(rebuild.Failure, QStringLiteral("plik należy do innego użytkownika"));
+        ASSERT_TRUE(rebuild.Unwritten);
+        const TIndexTaxpayers found = IndexTaxpayersOf(*rebuild.Unwritten);
+        EXPECT_EQ(found.Version, 1);
+        EXPECT_EQ(found.Lines, (QStringList{kowalski + QStringLiteral("=Kowalski Jan 111-111-11-11"),
+                                            QStringLiteral("2222222222_KOWALSKA-NOWAK_ANNA MARIA=Kowalska-Nowak Anna Maria 2222222222")}));
+        EXPECT_EQ(IndexFilesOf(*rebuild.Unwritten, kowalski), QStringList{QStringLiteral("Kowalscy 2012.TAVO2012NG=Kowalscy 2012")});
+        TakeFileOutOfIndex(*rebuild.Unwritten, shared, joint);
+        EXPECT_EQ(IndexTaxpayersOf(*rebuild.Unwritten).Lines, QStringList());
+        EXPECT_TRUE(untouched());
+
+        EXPECT_FALSE(UpdateIndexForFile(shared, joint, key));
+        EXPECT_TRUE(untouched());
+        EXPECT_FALSE(RemoveFileFromIndex(shared, joint, 2012));
+        EXPECT_FALSE(QFileInfo::exists(joint));
+        EXPECT_TRUE(untouched());
+        EXPECT_EQ(ReadIndexTaxpayers(shared, key).Lines, QStringList());
+
+        // his file gone, the folder's index is the user's
+        ASSERT_TRUE(QFile::remove(index));
+        writeDeclaration(joint, {kJoint});
+        FreeIniCache();
+        const TIndexRebuild own = RebuildIndex(shared, 2012, true);
+        EXPECT_TRUE(own.Written);
+        EXPECT_TRUE(own.Failure.isEmpty());
+        EXPECT_FALSE(own.Unwritten);
+        EXPECT_EQ(ReadIndexFiles(shared, key, kowalski), QStringList{QStringLiteral("Kowalscy 2012.TAVO2012NG=Kowalscy 2012")});
+    }
 }
 
 TEST_F(TaxpayerIndexTest, UpdateAndRemovalKeepTheIndexTrue)

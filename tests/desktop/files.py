@@ -5,7 +5,9 @@ searches a large tree of folders stops it there and leaves the index as it was; 
 window holds, opened from another, brings the window that holds it to the front; a save onto a
 file another window wrote since asks first, and "Nie" keeps what the other window wrote; a set
 file of another name and a set file named on the command line open in windows that show their
-pages. Driven only by pointer moves, clicks and keys sent through the X server; a failure names
+pages; the chooser turned to a shared folder where another user left his index and a folder of
+his lists nothing of them, says that its list cannot be written and why, and leaves his index as
+it was. Driven only by pointer moves, clicks and keys sent through the X server; a failure names
 its step.
 
     files.py PROGRAM SHOTS_DIR EDEKXML
@@ -269,6 +271,59 @@ def command_line(d, saved):
     first_change_undone(d, "opened from the command line")
 
 
+def shared_folder(d, saved):
+    d.step("\"Zmień folder\" in the chooser to a shared folder with another user's index and folder: "
+           "nothing of his listed, the list that cannot be written said, and his index left as it was")
+    if os.geteuid() != 0:
+        print("SKIPPED: another user's index and folder are made by a walk that runs as root", flush=True)
+        return
+    other = 4242
+    shared = os.path.join(d.home, "wspolny")
+    his_folder = os.path.join(shared, "obcy")
+    os.makedirs(his_folder)
+    shutil.copy(saved, os.path.join(shared, "KOWALSKI.TAVO2012NG"))
+    shutil.copy(saved, os.path.join(his_folder, "OBCY.TAVO2012NG"))
+    index = os.path.join(shared, "TAVO2012NG.index")
+    his = ("[podatnicy]\r\n9_OBCY_OBCY=Obcy Obcy 9\r\n\r\n[formul_9_OBCY_OBCY]\r\nobcy/OBCY.TAVO2012NG=OBCY\r\n\r\n"
+           "[param]\r\nver=1\r\n\r\n").encode("cp1250")
+    with open(index, "wb") as f:
+        f.write(his)
+    os.chmod(index, 0o666)
+    for name in (index, his_folder, os.path.join(his_folder, "OBCY.TAVO2012NG")):
+        os.chown(name, other, other)
+    os.chmod(shared, 0o1777)
+
+    menu(d, "Plik", "Otwórz zapisane zeznanie")
+    d.wait_state("modal", "Wybór zapisanych zeznań", 30)
+    chooser = d.x_window("Wybór zapisanych zeznań")
+    d.click_rect(d.wait_rect("button Zmień folder"))
+    d.wait_state("modal", "Wybór foldera")
+    d.wait(lambda: "QLineEdit" in d.state()["focus"], "the keyboard in the folder dialog's name box")
+    d.key("ctrl+a")
+    d.type(shared)
+    d.key("Return")
+    d.wait(lambda: "Nie można zapisać listy podatników" in d.ask("message"), "the message that the list cannot be written", 60)
+    expect("the message", d.ask("message"),
+           "=Nie można zapisać listy podatników w pliku \"%s\": plik należy do innego użytkownika.\\n"
+           "Pokazane są zeznania znalezione teraz w folderze; przy następnym otwarciu folder zostanie przeszukany "
+           "ponownie." % index)
+    d.expect_in_front("Uwaga!", "Wybór zapisanych zeznań")
+    d.window_shot(d.x_window("Uwaga!")["id"], "shared-folder-list-not-written")
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait_state("modal", "Wybór zapisanych zeznań")
+    d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
+    d.wait_rect("item KOWALSKI")
+    d.window_shot(chooser["id"], "shared-folder-chooser")
+    expect("his taxpayer in the list", d.rect("item Obcy"), None)
+    expect("his file in the list", d.rect("item OBCY"), None)
+    expect("the message said once", d.ask("message"), "none")
+    with open(index, "rb") as f:
+        expect("his index after the chooser", f.read() == his, True)
+    expect("the owner of his index", os.stat(index).st_uid, other)
+    d.click_rect(d.wait_rect("button Zamknij"))
+    d.wait(lambda: d.state()["modal"] == "-", "the chooser to close")
+
+
 def main():
     program, shots, edekxml = sys.argv[1], sys.argv[2], sys.argv[3]
     shutil.rmtree(shots, ignore_errors=True)
@@ -281,6 +336,7 @@ def main():
         stopped_search(d)
         one_file_one_window(d, saved, edekxml)
         command_line(d, saved)
+        shared_folder(d, saved)
 
     return run_walk(Desktop(program, shots), "files", steps)
 

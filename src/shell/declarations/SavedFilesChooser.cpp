@@ -201,14 +201,20 @@ void TForm_WyborFormularza::SetImportMode(bool Value)
     l_Dir->setText(Folder);
 }
 
+TIndexTaxpayers TForm_WyborFormularza::readTaxpayers() const
+{
+    return m_unwritten ? IndexTaxpayersOf(*m_unwritten) : ReadIndexTaxpayers(Folder, IndexKey);
+}
+
 void TForm_WyborFormularza::LoadIndex()
 {
-    TIndexTaxpayers index = ReadIndexTaxpayers(Folder, IndexKey);
+    TIndexTaxpayers index = readTaxpayers();
     IndexVersion = index.Version;
     TaxpayerLines = index.Lines;
-    if (TaxpayerLines.isEmpty() && !m_rebuildStopped) {
+    // (one held in memory is what the folder holds now)
+    if (TaxpayerLines.isEmpty() && !m_rebuildStopped && !m_unwritten) {
         RebuildIndex(false);
-        TaxpayerLines = ReadIndexTaxpayers(Folder, IndexKey).Lines;
+        TaxpayerLines = readTaxpayers().Lines;
     }
     ShownTaxpayerLines = TaxpayerLines;
     FillTaxpayerList();
@@ -235,7 +241,8 @@ void TForm_WyborFormularza::FillTaxpayerList()
 
 void TForm_WyborFormularza::ShowFiles()
 {
-    FileLines = ReadIndexFiles(Folder, IndexKey, ChosenTaxpayerKey());
+    const QString key = ChosenTaxpayerKey();
+    FileLines = m_unwritten ? IndexFilesOf(*m_unwritten, key) : ReadIndexFiles(Folder, IndexKey, key);
     FillFileList();
 }
 
@@ -279,11 +286,26 @@ void TForm_WyborFormularza::RebuildIndex(bool Clear)
     auto box = std::make_unique<TForm_TrwaSynchronizacja>(nullptr);
     SetFormOwner(box.get(), this);
     ProgressBox = box.get();
-    m_rebuildStopped =
-        ::RebuildIndex(Folder, Year, Clear, [this](const QString& FileName) { return progressStep(FileName); }).Stopped;
+    const TIndexRebuild result =
+        ::RebuildIndex(Folder, Year, Clear, [this](const QString& FileName) { return progressStep(FileName); });
+    m_rebuildStopped = result.Stopped;
+    m_unwritten = result.Unwritten;
     ProgressBox = nullptr;
     box.reset();
     setEnabled(true);
+    if (!result.Failure.isEmpty())
+        ShowMessageBox(QStringLiteral("Nie można zapisać listy podatników w pliku \"%1\": %2.\n"
+                                      "Pokazane są zeznania znalezione teraz w folderze; przy następnym otwarciu "
+                                      "folder zostanie przeszukany ponownie.")
+                           .arg(IndexFileName(Folder, IndexKey), result.Failure),
+                       kWarning, MB::OK | MB::ICONWARNING);
+}
+
+void TForm_WyborFormularza::removeFile(const QString& File)
+{
+    RemoveFileFromIndex(Folder, File, Year);
+    if (m_unwritten)
+        TakeFileOutOfIndex(*m_unwritten, Folder, File);
 }
 
 QString TForm_WyborFormularza::ChosenTaxpayerKey() const
@@ -320,7 +342,7 @@ void TForm_WyborFormularza::showEvent(QShowEvent* Event)
         return;
     m_shown = true;
     LoadIndex();
-    if (IndexVersion <= 0 && !m_rebuildStopped) {
+    if (IndexVersion <= 0 && !m_rebuildStopped && !m_unwritten) {
         TWaitCursor wait;
         Button1Click();
     }
@@ -361,7 +383,7 @@ void TForm_WyborFormularza::b_OK2Click()
     if (!QFileInfo(file).isFile()) {
         ShowMessageBox(QStringLiteral("Wybranego pliku nie ma już na dysku w zapamiętanej lokalizacji!"), kWarning,
                        MB::OK | MB::ICONERROR);
-        RemoveFileFromIndex(Folder, file, Year);
+        removeFile(file);
         return;
     }
     accept();
@@ -375,7 +397,7 @@ void TForm_WyborFormularza::BitBtn1Click()
     if (ShowMessageBox(QStringLiteral("Czy usunąć plik: \"%1\"?").arg(file), kWarning, MB::YESNO | MB::ICONQUESTION)
         != ID::YES)
         return;
-    RemoveFileFromIndex(Folder, file, Year);
+    removeFile(file);
     LoadIndex();
     ShowFiles();
     selectTaxpayer(key);
@@ -386,7 +408,7 @@ void TForm_WyborFormularza::Button1Click()
     const QString key = ChosenTaxpayerKey();
     RebuildIndex(true);
     LoadIndex();
-    IndexVersion = ReadIndexTaxpayers(Folder, IndexKey).Version;
+    IndexVersion = readTaxpayers().Version;
     ShowFiles();
     if (!key.isEmpty())
         selectTaxpayer(key);
@@ -404,6 +426,7 @@ void TForm_WyborFormularza::b_ZmienClick()
     ListBox->clear();
     ListBox2->clear();
     m_rebuildStopped = false;
+    m_unwritten.reset();
     LoadIndex();
     ShowFiles();
 }
@@ -424,6 +447,7 @@ void TForm_WyborFormularza::c_RokClick()
         return;
     SetYear(chosen);
     m_rebuildStopped = false;
+    m_unwritten.reset();
     LoadIndex();
     ShowFiles();
 }

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QComboBox;
+class TIniFile;
+struct TIndexTaxpayers;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -17,7 +21,10 @@ class QTimer;
 // taxpayer index on the left, the chosen taxpayer's files on the right, each list with a
 // search box that filters it half a second after the last keystroke. The index is rebuilt
 // when it is missing or was never completed, and on "&Aktualizuj listę"; "Przerwij" of the
-// progress box stops it while it searches the folder as well as while it reads the files.
+// progress box stops it while it searches the folder as well as while it reads the files. A
+// rebuild that cannot be written (another user's index in a shared folder, a folder the user
+// may not write) says why, and the chooser shows what it found, from memory, until another
+// folder or year is chosen.
 
 // The progress box of a rebuild; "Przerwij" sets its abort mark.
 class TForm_TrwaSynchronizacja : public QDialog {
@@ -90,6 +97,10 @@ protected:
 
 private:
     bool progressStep(const QString& FileName);
+    // Of the index held in memory, else of the index file.
+    TIndexTaxpayers readTaxpayers() const;
+    // Takes the chosen file out of the index (the file, and the one in memory) and deletes it.
+    void removeFile(const QString& File);
     // Both chosen, else the message says which is missing.
     bool checkChosen(QString& Key, QString& File) const;
     void selectTaxpayer(const QString& Key);
@@ -97,6 +108,9 @@ private:
     // "Przerwij" stopped the last rebuild: the index is not rebuilt again on its own (only
     // "&Aktualizuj listę", another folder or another year rebuilds it)
     bool m_rebuildStopped = false;
+    // The last rebuild of the folder and year, when it could not be written: shown in place of
+    // the index file, and not made again on its own
+    std::shared_ptr<TIniFile> m_unwritten;
 };
 
 // The save-name dialog "Zapisz formularze".

@@ -1,5 +1,7 @@
 #include "shell/declarations/SavedFilesChooser.h"
 
+#include "../../base/TestFileLayer.h"
+#include "ImportFixtures.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "base/Cp1250.h"
@@ -22,6 +24,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -194,6 +201,77 @@ TEST_F(SavedFilesChooserTest, DeleteRebuildFolderAndYear)
         EXPECT_TRUE(c.c_Rok->isHidden());
     });
     EXPECT_TRUE(ChooseSavedFile(nullptr, 2011, false).isEmpty());
+}
+
+// The documents folder is a shared folder (everybody's, sticky) where another user left his index,
+// listing a taxpayer of his and the user's own with a path of his choosing: the chooser shows
+// nothing of it. It says once, on opening, that the list cannot be written and why, and lists
+// the taxpayers and files it found in the folder itself, from memory: a file deleted leaves that
+// list, "&Aktualizuj listę" searches again and says so again, and his index stays as it was. The
+// other user is real when the test may give him the file (as root), else the file layer's answer.
+TEST_F(SavedFilesChooserTest, AnotherUsersIndexIsNotShownAndTheUnwrittenListIsSaid)
+{
+    const QString index = IndexFileName(docs, QStringLiteral("TAVO2012NG"));
+    const QByteArray his = WideToCp1250(QStringLiteral(
+        "[podatnicy]\r\n1111111111_KOWALSKI_JAN=Kowalski Jan 1111111111\r\n9_OBCY_OBCY=Obcy Obcy 9\r\n\r\n"
+        "[formul_1111111111_KOWALSKI_JAN]\r\n../tajne/zeznanie.TAVO2012NG=zeznanie\r\n\r\n"
+        "[formul_9_OBCY_OBCY]\r\n../tajne/zeznanie.TAVO2012NG=obcy\r\n\r\n[param]\r\nver=1\r\n\r\n"));
+    WriteLastYearFile(docs + QStringLiteral("Kowalski.TAVO2012NG"),
+                      {{QStringLiteral("PIT37_18"), QStringLiteral("PIT37"),
+                        {QStringLiteral("1=1111111111"), QStringLiteral("11=KOWALSKI"), QStringLiteral("12=JAN")}}});
+    WriteLastYearFile(docs + QStringLiteral("sub/Nowak.TAVO2012NG"),
+                      {{QStringLiteral("PIT38_8"), QStringLiteral("PIT38"),
+                        {QStringLiteral("1=2222222222"), QStringLiteral("7=NOWAK"), QStringLiteral("8=PIOTR")}}});
+    ASSERT_EQ(::chmod(QFile::encodeName(docs).constData(), 01777), 0);
+    ASSERT_TRUE(WriteFileBytes(index, his));
+    ASSERT_EQ(::chmod(QFile::encodeName(index).constData(), 0666), 0);
+    const uid_t other = ::geteuid() + 4242;
+    std::optional<FileLayerGuard> layer;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(index).constData(), other, other), 0);
+    } else {
+        // (the path the walk of the index's name reaches it by)
+        layer.emplace();
+        (*layer)->owners[QFileInfo(index).canonicalFilePath()] = other;
+    }
+    const QString said = QStringLiteral("Nie można zapisać listy podatników w pliku \"%1\": plik należy do innego "
+                                        "użytkownika.\nPokazane są zeznania znalezione teraz w folderze; przy następnym "
+                                        "otwarciu folder zostanie przeszukany ponownie.")
+                             .arg(index);
+    ui->answers = {ID::OK, ID::YES, ID::OK};
+    script([&](TForm_WyborFormularza& c) {
+        ASSERT_EQ(ui->shown.size(), 1u);
+        EXPECT_EQ(ui->shown[0].text, said);
+        EXPECT_EQ(ui->shown[0].flags, MB::OK | MB::ICONWARNING);
+        EXPECT_EQ(texts(c.ListBox), (QStringList{QStringLiteral("Kowalski Jan 1111111111"), QStringLiteral("Nowak Piotr 2222222222")}));
+        selectText(c.ListBox, QStringLiteral("Kowalski Jan 1111111111"));
+        c.ShowFiles();
+        EXPECT_EQ(texts(c.ListBox2), QStringList{QStringLiteral("Kowalski")});
+        EXPECT_EQ(c.ChosenFile(), docs + QStringLiteral("Kowalski.TAVO2012NG"));
+        shoot(&c, "shared-folder");
+
+        c.BitBtn1->click();
+        EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("Kowalski.TAVO2012NG")));
+        EXPECT_EQ(texts(c.ListBox), QStringList{QStringLiteral("Nowak Piotr 2222222222")});
+        EXPECT_EQ(ui->shown.size(), 2u);
+
+        c.Button1->click();
+        ASSERT_EQ(ui->shown.size(), 3u);
+        EXPECT_EQ(ui->shown[2].text, said);
+        EXPECT_EQ(texts(c.ListBox), QStringList{QStringLiteral("Nowak Piotr 2222222222")});
+        selectText(c.ListBox, QStringLiteral("Nowak Piotr 2222222222"));
+        c.ShowFiles();
+        EXPECT_EQ(c.ChosenFile(), docs + QStringLiteral("sub/Nowak.TAVO2012NG"));
+        c.b_OK2->click();
+    });
+    EXPECT_EQ(ChooseSavedFile(nullptr, 0, false), docs + QStringLiteral("sub/Nowak.TAVO2012NG"));
+    EXPECT_EQ(ui->shown.size(), 3u);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(index).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, layer ? ::geteuid() : other);
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), his);
 }
 
 TEST_F(SavedFilesChooserTest, ProgressBoxStopsTheRebuild)
