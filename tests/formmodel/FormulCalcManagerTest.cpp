@@ -340,3 +340,29 @@ TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
 }
 
 } // namespace
+
+// Three returns linked in a chain, checked together: the check of each is kept, whichever
+// the check reaches first (a return checked with the others once lost the findings of the
+// ones before it to the full check of the next).
+TEST(FormulCalcSeparateReturns, LinkedReturnsCheckedTogetherKeepEveryFinding)
+{
+    RegisterTestUnits();
+    TFormulCalcManager manager;
+    std::vector<std::unique_ptr<TFormulData>> returns;
+    QList<TCustomFormulCalc*> engines;
+    for (const char* alias : {"TEST_1", "TEST_1_M", "TEST_1_I"}) {
+        returns.push_back(MakeReturn());
+        returns.back()->SetAlias(QString::fromLatin1(alias));
+        engines << manager.CreateCalc(returns.back().get(), false);
+        if (returns.size() > 1)
+            returns.back()->AddLinkedData(returns[returns.size() - 2].get());
+    }
+    for (const QList<TCustomFormulCalc*>& order : {engines, QList<TCustomFormulCalc*>{engines[2], engines[0], engines[1]}}) {
+        manager.Recalculate(nullptr, {.Verify = true, .ReportChecks = true, .Full = true}, &order);
+        for (size_t i = 0; i < returns.size(); ++i)
+            EXPECT_EQ(returns[i]->FindField(QStringLiteral("2"))->Messages().Count(), 1) << returns[i]->GetAlias().toStdString();
+    }
+    manager.CheckAll(true);
+    for (size_t i = 0; i < returns.size(); ++i)
+        EXPECT_EQ(returns[i]->FindField(QStringLiteral("2"))->Messages().Count(), 1) << returns[i]->GetAlias().toStdString();
+}

@@ -11,7 +11,8 @@
 # at all); NewWindow fails with the line, but for an unreadable value, which the window shows
 # in its field as typed (each dbus-send is a peer of its own, which the windows it opened do
 # not answer: they stay). An error the check of the calculated set finds (the spouse named as
-# the taxpayer) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
+# the taxpayer; a wrong PESEL in the first of a couple's linked returns, which the returns
+# calculated after it once dropped) is DTX='s 3, and 1 of printexport and pageshot (which still write their files)
 # and of edekxml, each with its line; NewWindow opens such a set, whose window lists it. edekxml
 # writes the XML of every set it reads; a cut set writes nothing anywhere. printexport and pageshot answer an option they do
 # not know in Polish with status 2.
@@ -42,6 +43,12 @@ sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PIT36/' "$fixture" >"$work/untied.txt
 sed '/^ALIAS=PITO_Z1$/d' "$fixture" >"$work/noalias.txt"
 sed 's/^ALIAS=PITO_Z1$/ALIAS=PITB_Z1/' "$fixture" >"$work/otheralias.txt"
 { cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PITO_18A\n[PARAM]\nID=JOINT-PITO2\nMDID1=JOINT-PIT37\nALIAS=PITO_Z1\n[FormulData]\n[ENDDATA]\n'; } >"$work/shared.txt"
+# a couple filing apart, linked as the README says (his PIT-37, her PIT-37 linked to it, her
+# PIT-28 linked to hers), his PESEL with a wrong check digit (the fixture's lines end in CR LF)
+awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR == 2 || NR == 4 || NR == 5 { print "[BEGINDATA]" $0 }' \
+  "$(dirname "$0")/../fixtures/edeklaracje/pit37_pit28_separate_pitd.txt" \
+  | sed '/^LDID[0-9]*=/d; s/^1=90010100009\r$/1=90010100008\r/; s/^ID=ZONA\r$/&\nLDID1=MAZ\r/; s/^ID=ZONA28\r$/&\nLDID1=ZONA\r/' \
+  >"$work/couple.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -60,6 +67,7 @@ findings=(
   'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
   'replaced|2|1|1|1|fails|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
   'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
+  'couple|3|1|1|1|opens|błąd - PIT37_18 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.'
 )
 # road | the command (SET stands for the file)
 roads=(

@@ -503,10 +503,30 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions&
             if (calc->FormulData())
                 calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);
     }
-    // attachments are reached through their main documents
-    for (TCustomFormulCalc* calc : std::as_const(engines))
-        if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
-            calc->Recalc(Sender, Options);
+    // Attachments are reached through their main documents. A full recalculation calculates
+    // and checks the documents related to its own with it, but resets the findings of them
+    // all first: a return that one before it in the list has so reached (a couple's linked
+    // returns) would leave the findings of the others reset and check itself alone. A check
+    // leaves it out; a calculation runs it (each return's figures as its own recalculation
+    // gives them), and its related documents are checked together once more after the last.
+    std::vector<TCustomFormulCalc*> reached;
+    for (TCustomFormulCalc* calc : std::as_const(engines)) {
+        if (!calc->FormulData() || calc->FormulData()->MainDataCount() != 0)
+            continue;
+        if (Options.Full && CalculatedEngines(Options.Verify).contains(calc)) {
+            if (Options.Verify)
+                continue;
+            reached.push_back(calc);
+        }
+        calc->Recalc(Sender, Options);
+    }
+    if (reached.empty())
+        return;
+    // a round of its own: the documents' checks from the values the calculation left
+    BeginCalc();
+    for (TCustomFormulCalc* calc : reached)
+        if (!CalculatedEngines(true).contains(calc))
+            calc->Recalc(Sender, {.Verify = true, .ReportChecks = Options.ReportChecks, .Full = true});
 }
 
 void TFormulCalcManager::CheckAll(bool ReportChecks)
