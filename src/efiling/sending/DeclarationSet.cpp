@@ -16,6 +16,7 @@
 #include "taxforms/RegisterUnits.h"
 
 #include <QFile>
+#include <QHash>
 
 TDeclarationSet::TDeclarationSet() : m_manager(std::make_unique<TFormulCalcManager>())
 {
@@ -192,22 +193,24 @@ std::vector<TFormulData*> TDeclarationSet::documents() const
 
 void TDeclarationSet::link()
 {
+    // the first document of each ID, letter case ignored
+    QHash<QString, TFormulData*> ids;
+    for (const auto& m : m_docs)
+        if (const QString key = m->GetID().toCaseFolded(); !key.isEmpty() && !ids.contains(key))
+            ids.insert(key, m.get());
+    const auto byId = [&ids](const QString& Id) { return ids.value(Id.toCaseFolded(), nullptr); };
     for (const auto& d : m_docs)
         for (int i = 0; i < d->MainDataIDCount(); ++i)
-            for (const auto& m : m_docs)
-                if (m != d && !m->GetID().isEmpty()
-                    && m->GetID().compare(d->GetMainDataID(i), Qt::CaseInsensitive) == 0
-                    && d->MainDataCount() <= i)
-                    d->AddMainData(m.get());
+            if (TFormulData* m = byId(d->GetMainDataID(i)); m && m != d.get() && d->MainDataCount() <= i)
+                d->AddMainData(m);
     for (const auto& d : m_docs)
         TieToReturns(d.get());
-    TFormulData* first = nullptr;
-    for (TFormulData* r : MainReturns()) {
-        if (first)
-            r->AddLinkedData(first);
-        else
-            first = r;
-    }
+    // Returns are linked as their blocks say (LDID), as the batch road and the window link
+    // them: returns without links are separate taxpayers', which see nothing of each other.
+    for (const auto& d : m_docs)
+        for (int i = 0; i < d->LinkedDataIDCount(); ++i)
+            if (TFormulData* other = byId(d->GetLinkedDataID(i)); other && other != d.get())
+                d->AddLinkedData(other);
 }
 
 std::vector<TFormulData*> TDeclarationSet::MainReturns() const
