@@ -317,8 +317,8 @@ void BM_BatchRoadInProcess(benchmark::State& state)
 }
 
 // edekxml's calculation of a set of Count empty PIT-37 returns: the set read from its data
-// text, its returns linked with each other as edekxml links them (one chain as long as the
-// set), every document calculated. The time of one document should stay flat as the set
+// text, each return linked with the first (LDID1) and relinked as edekxml relinks them (one
+// chain as long as the set), every document calculated. The time of one document should stay flat as the set
 // grows (a walk once went one call deeper, and once round the whole set, for each return).
 // In instructions, the calculation alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredDeclarationSet*'
@@ -333,9 +333,13 @@ void BM_DeclarationSetOfReturns(benchmark::State& state)
     static InProcessRun run;
     const int count = int(state.range(0));
     QStringList lines;
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         lines << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
-              << QStringLiteral("[FormulData]") << QStringLiteral("[ENDDATA]");
+              << QStringLiteral("[PARAM]") << QStringLiteral("ID=RETURN%1").arg(i);
+        if (i > 1)
+            lines << QStringLiteral("LDID1=RETURN1");
+        lines << QStringLiteral("[FormulData]") << QStringLiteral("[ENDDATA]");
+    }
     double seconds = 0;
     for (auto _ : state) {
         TDeclarationSet set;

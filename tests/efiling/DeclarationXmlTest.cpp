@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -493,20 +492,6 @@ TEST(DeclarationXml, AReturnWithoutDefinitionIsRefused)
     }
 }
 
-QStringList RunEdekxml(const QStringList& Args, int& Status, QString* Out = nullptr)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVO_EDEKXML), Args);
-    p.waitForFinished(120000);
-    Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    if (Out)
-        *Out = QString::fromUtf8(p.readAllStandardOutput());
-    return QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
-}
-
 // The declaration edekxml writes of the return Alias of the set Path: status 0, and every
 // element of Present and none of Absent in it.
 QString ExpectDeclared(const QString& Path, const char* Alias, const std::vector<const char*>& Present,
@@ -536,6 +521,12 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
     EXPECT_FALSE(err.join(QString()).trimmed().isEmpty());
     const Verdict v = Validate(QStringLiteral("PIT37_18"), out);
     EXPECT_TRUE(v.valid) << v.errors.join(QLatin1Char('\n')).toStdString();
+
+    // the return named by its ID, as by its alias
+    QString named;
+    RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")), QStringLiteral("pit37-alone")}, status, &named);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(named.toStdString(), out.toStdString());
 
     RunEdekxml({QStringLiteral("--logical"), FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt"))}, status, &out);
     EXPECT_EQ(status, 0);
@@ -576,11 +567,15 @@ TEST(DeclarationXml, EdekxmlWritesTheXmlOrListsWhyNot)
         EXPECT_EQ(status, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(e.join(QString()).trimmed().isEmpty());
     }
+    EXPECT_TRUE(RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")), QStringLiteral("NIEMA")}, status)
+                    .contains(QStringLiteral("Zestaw nie zawiera zeznania o aliasie ani ID NIEMA. Zeznania zestawu: PIT37_18 "
+                                             "(ID=PIT37-ALONE).")));
 }
 
-// Spouses filing separately in one set, the mortgage PIT/D tied to the husband's PIT-37: his
-// declaration carries it and counts it, hers says it goes with his return, whichever of the
-// two returns comes first in the set (its order is the order they are calculated in).
+// Spouses filing separately in one set, her return linked to his, the mortgage PIT/D tied to
+// the husband's PIT-37: his declaration carries it and counts it, hers says it goes with his
+// return, whichever of the two returns comes first in the set (its order is the order they
+// are calculated in).
 TEST(DeclarationXml, ASharedPitDIsDeclaredWithTheReturnItIsTiedTo)
 {
     const QByteArray text = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_separate_pitd.txt")));

@@ -6,6 +6,7 @@
 #include "formmodel/document/FormulData.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <pugixml.hpp>
 
@@ -60,6 +61,20 @@ bool ScriptedQuestions::EditMemo(const QString& Caption, QString& Text)
 void ScriptedQuestions::Report(const QString& Line)
 {
     Reported << Line;
+}
+
+QStringList RunEdekxml(const QStringList& Args, int& Status, QString* Out)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TAVO_EDEKXML), Args);
+    p.waitForFinished(120000);
+    Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (Out)
+        *Out = QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
 }
 
 std::unique_ptr<TDeclarationSet> LoadSet(const QString& Fixture)

@@ -29,6 +29,10 @@ public:
     void Report(const QString& Line) override;
 };
 
+// edekxml (the command line's declaration XML) run with Args: the lines of its standard
+// error; its status in Status (-1 when it did not end by itself), its standard output in Out.
+QStringList RunEdekxml(const QStringList& Args, int& Status, QString* Out = nullptr);
+
 // A set read from a fixture of tests/fixtures/edeklaracje (or another folder) and calculated.
 std::unique_ptr<TDeclarationSet> LoadSet(const QString& Fixture);
 // The set's main return with Alias, or its first.

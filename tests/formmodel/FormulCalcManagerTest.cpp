@@ -340,3 +340,56 @@ TEST(PITUnitManagerTest, RegistrationsAreKeptBySymbolOnce)
 }
 
 } // namespace
+
+// Separate taxpayers' returns of one set, each with its attachment under the same alias, made
+// in either order: each return takes the amount of its own attachment (a look-up finds the
+// documents related to the asker only), and a check of the whole set reaches the second
+// return too, whose alias is the first one's.
+TEST(FormulCalcSeparateReturns, EachReturnFindsItsOwnAttachmentAndIsChecked)
+{
+    RegisterTestUnits();
+    for (const bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst ? "the second return made first" : "the first return made first");
+        TFormulCalcManager manager;
+        std::unique_ptr<TFormulData> returns[] = {MakeReturn(), MakeReturn()};
+        std::unique_ptr<TFormulData> attachments[] = {MakeAttachment(), MakeAttachment()};
+        for (const int i : secondFirst ? std::vector<int>{1, 0} : std::vector<int>{0, 1}) {
+            manager.CreateCalc(returns[i].get(), false);
+            manager.CreateCalc(attachments[i].get(), false);
+            manager.ConnectToMainForm(attachments[i].get(), QStringLiteral("TESTZ_1"), returns[i].get(), false);
+            attachments[i]->SetFieldValue(QStringLiteral("5"), QString(), i == 0 ? QStringLiteral("4") : QStringLiteral("7"));
+        }
+        manager.Recalculate(nullptr, {.Full = true});
+        manager.CheckAll(true);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(returns[i]->FindField(QStringLiteral("15"))->GetAmount(), Currency::fromZloty(i == 0 ? 4 : 7)) << i;
+            EXPECT_EQ(returns[i]->FindField(QStringLiteral("2"))->Messages().Count(), 1) << i;
+        }
+    }
+}
+
+// Three returns linked in a chain, checked together: the check of each is kept, whichever
+// the check reaches first (a return checked with the others once lost the findings of the
+// ones before it to the full check of the next).
+TEST(FormulCalcSeparateReturns, LinkedReturnsCheckedTogetherKeepEveryFinding)
+{
+    RegisterTestUnits();
+    TFormulCalcManager manager;
+    std::vector<std::unique_ptr<TFormulData>> returns;
+    QList<TCustomFormulCalc*> engines;
+    for (const char* alias : {"TEST_1", "TEST_1_M", "TEST_1_I"}) {
+        returns.push_back(MakeReturn());
+        returns.back()->SetAlias(QString::fromLatin1(alias));
+        engines << manager.CreateCalc(returns.back().get(), false);
+        if (returns.size() > 1)
+            returns.back()->AddLinkedData(returns[returns.size() - 2].get());
+    }
+    for (const QList<TCustomFormulCalc*>& order : {engines, QList<TCustomFormulCalc*>{engines[2], engines[0], engines[1]}}) {
+        manager.Recalculate(nullptr, {.Verify = true, .ReportChecks = true, .Full = true}, &order);
+        for (size_t i = 0; i < returns.size(); ++i)
+            EXPECT_EQ(returns[i]->FindField(QStringLiteral("2"))->Messages().Count(), 1) << returns[i]->GetAlias().toStdString();
+    }
+    manager.CheckAll(true);
+    for (size_t i = 0; i < returns.size(); ++i)
+        EXPECT_EQ(returns[i]->FindField(QStringLiteral("2"))->Messages().Count(), 1) << returns[i]->GetAlias().toStdString();
+}

@@ -1,6 +1,7 @@
 // The automation server on a private session bus: the service in this process with the
 // scripted user interface, its clients on connections of their own in a second thread.
 
+#include "DocumentState.h"
 #include "ShellTestForms.h"
 #include "TestSupport.h"
 
@@ -45,6 +46,7 @@
 #include <atomic>
 #include <sanitizer/allocator_interface.h>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <optional>
 
@@ -310,6 +312,45 @@ TEST_F(DBus, AWindowsOwnTextSetBackLeavesEveryFigure)
     EXPECT_EQ(pit->FindField(QStringLiteral("118"))->GetValueText().toStdString(), p118.toStdString());
     EXPECT_EQ(windowFields(window).join(QLatin1Char('\n')).toStdString(), fields.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(value(modifiedSet).toBool(), value(modifiedOpened).toBool()) << "as a window opened with the text";
+}
+
+// Four clients of an office in one text opened by NewWindow, in one order (the efiling tests'
+// table takes every order on the windowless roads): each client's documents hold the figures
+// and the findings (what the error panel lists) that the window of its text alone holds.
+TEST_F(DBus, NewWindowGivesEachSeparateClientWhatItsTextAloneGives)
+{
+    RegisterAllTaxUnits();
+    const std::vector<OfficeClient> all = OfficeClients();
+    const std::vector<OfficeClient> clients{all[1], all[2], all[4], all[7]};
+    // the state of each document of the window NewWindow opens with Text, by ID
+    const auto opened = [&](const QByteArray& Text) {
+        const TBatchText text = DecodeBatchText(Text, QStringLiteral("klienci.txt"));
+        QDBusMessage made;
+        client("tavo-client", [&](QDBusConnection& c) {
+            made = call(c, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, text.Lines.join(QStringLiteral("\r\n"))});
+        }, 60000);
+        std::map<QString, QStringList> documents;
+        EXPECT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+        if (TForm_FormWindow* window = server->WindowOf(made.arguments().value(0).value<QDBusObjectPath>().path()))
+            for (TFormulData* doc : window->FormulWindowFrame()->DocumentsInSaveOrder())
+                documents[doc->GetID()] = DocumentState(doc);
+        return documents;
+    };
+    QByteArray text;
+    std::map<QString, QStringList> alone;
+    for (const OfficeClient& c : clients) {
+        text += c.text;
+        const std::map<QString, QStringList> own = opened(c.text);
+        ASSERT_FALSE(own.empty()) << c.name;
+        alone.insert(own.begin(), own.end());
+    }
+    const std::map<QString, QStringList> together = opened(text);
+    EXPECT_EQ(together.size(), alone.size());
+    for (const auto& [id, state] : alone) {
+        const auto it = together.find(id);
+        ASSERT_NE(it, together.end()) << id.toStdString();
+        EXPECT_EQ(it->second.join(QLatin1Char('\n')).toStdString(), state.join(QLatin1Char('\n')).toStdString()) << id.toStdString();
+    }
 }
 
 TEST_F(DBus, OneInstanceHoldsTheNameAndTheBusCanStartTheProgram)

@@ -98,37 +98,6 @@ TWrittenBlocks writtenBlocks(const QString& Path)
     return blocks;
 }
 
-// The set data texts the README shows, each with the figures the paragraph after it names
-// ("`39=57497.44`").
-struct ReadmeExample {
-    QByteArray set;
-    QStringList figures;
-};
-
-std::vector<ReadmeExample> readmeExamples()
-{
-    QFile readme(FixturePath(QStringLiteral("../../README.md")));
-    if (!readme.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
-    static const QRegularExpression figure(QStringLiteral("`(\\d+=[^`]+)`"));
-    std::vector<ReadmeExample> examples;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i] != QLatin1String("    [BEGINDATA]"))
-            continue;
-        ReadmeExample example;
-        for (; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
-            example.set += WideToCp1250(lines[i].mid(4) + QStringLiteral("\r\n"));
-        while (i < lines.size() && lines[i].trimmed().isEmpty())
-            ++i;
-        for (; i < lines.size() && !lines[i].trimmed().isEmpty(); ++i)
-            for (const QRegularExpressionMatch& m : figure.globalMatch(lines[i]))
-                example.figures << m.captured(1);
-        examples.push_back(example);
-    }
-    return examples;
-}
-
 // Every block of a set's data text that names its main document (MDID1) comes after it.
 QString attachmentBeforeItsDocument(const QStringList& Lines)
 {
@@ -602,7 +571,7 @@ TEST_F(ProgramBatch, TheRehabilitationItemsGiveTheEditorsTotal)
 
 TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
 {
-    const std::vector<ReadmeExample> examples = readmeExamples();
+    const std::vector<ReadmeExample> examples = ReadmeExamples();
     EXPECT_GE(examples.size(), 2u);
     for (const ReadmeExample& example : examples) {
         SCOPED_TRACE(QString::fromLatin1(example.set).toStdString());
@@ -675,7 +644,7 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
 // under one alias are told to be numbered; of two persons, to be tied each to its own return.
 TEST_F(ProgramBatch, SeparateClientsInOneTextAreToldApart)
 {
-    const std::vector<ReadmeExample> examples = readmeExamples();
+    const std::vector<ReadmeExample> examples = ReadmeExamples();
     const auto withPitO = std::find_if(examples.begin(), examples.end(), [](const ReadmeExample& E) {
         return E.set.contains("ALIAS=PITO_Z1") && E.set.contains("ProjectSymbol=PIT37_18");
     });
@@ -731,7 +700,7 @@ TEST_F(ProgramBatch, WhatItWritesReadsBackToTheSameFigures)
             sets.emplace_back(path, bytes);
     }
     ASSERT_GE(sets.size(), 20u);
-    for (const ReadmeExample& example : readmeExamples())
+    for (const ReadmeExample& example : ReadmeExamples())
         sets.emplace_back(QStringLiteral("README"), example.set);
     const QString first = dir.filePath(QStringLiteral("first.txt"));
     const QString second = dir.filePath(QStringLiteral("second.txt"));
@@ -1057,6 +1026,73 @@ TEST_F(ProgramBatch, ThePitDsMarksFollowItsTieOrTheTextIsRefused)
     EXPECT_EQ(agreed.exitCode, 0) << agreed.errors.toStdString();
     EXPECT_EQ(written().at(QStringLiteral("PIT37_18_M")).at(QStringLiteral("132")), QStringLiteral("001"));
     EXPECT_EQ(written().at(QStringLiteral("PIT37_18")).at(QStringLiteral("99")), QStringLiteral("8149.75"));
+}
+
+// Four clients of an office in one data text, in two orders (the in-process table of the
+// efiling tests takes every order): each client's blocks are written as its text alone writes
+// them, every line the clients alone list is listed once, no other, and the run ends as the
+// worst of them alone ends.
+TEST_F(ProgramBatch, SeparateClientsInOneTextComeOutAsTheirTextsAlone)
+{
+    const std::vector<OfficeClient> all = OfficeClients();
+    const std::vector<OfficeClient> clients{all[1], all[2], all[4], all[7]};
+    static const QRegularExpression blockId(QStringLiteral("\r\nID=([^\r]+)\r\n"));
+    struct Written {
+        int status = -1;
+        std::map<QString, QByteArray> blocks;  // by ID
+        QStringList lines;                     // sorted, the headings left out
+    };
+    const auto run = [&](const QByteArray& Text) {
+        Written w;
+        EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), Text));
+        QFile::remove(dir.filePath(QStringLiteral("out.txt")));
+        const ProgramRun r = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
+        w.status = r.exitCode;
+        // the set's own head (the forms it uses), which the first block carries, is no client's
+        static const QRegularExpression setHead(QStringLiteral("\\[FileInfo\\]\r\n.*(?=\\[Files\\])"),
+                                                QRegularExpression::DotMatchesEverythingOption
+                                                    | QRegularExpression::InvertedGreedinessOption);
+        for (const QByteArray& block : DataTextBlocks(ReadFileBytes(dir.filePath(QStringLiteral("out.txt"))))) {
+            const QString text = QString::fromLatin1(block);
+            w.blocks[blockId.match(text).captured(1)] = QString(text).remove(setHead).toLatin1();
+        }
+        for (const QString& line : r.errors.split(QLatin1Char('\n')))
+            if (!line.isEmpty() && !line.endsWith(QLatin1Char(':')))
+                w.lines << line;
+        w.lines.sort();
+        return w;
+    };
+    // the exit statuses from the least to the most serious
+    const auto rank = [](int Status) { return Status == 1 ? 3 : Status == 3 ? 2 : Status == 2 ? 1 : 0; };
+    std::vector<Written> alone;
+    for (const OfficeClient& client : clients) {
+        alone.push_back(run(client.text));
+        ASSERT_NE(alone.back().status, 1) << client.name;
+    }
+    for (const std::vector<size_t>& order : {std::vector<size_t>{0, 1, 2, 3}, std::vector<size_t>{3, 2, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2] << order[3]);
+        QByteArray text;
+        for (const size_t c : order)
+            text += clients[c].text;
+        const Written together = run(text);
+        int worst = 0;
+        QStringList lines;
+        size_t blocks = 0;
+        for (const size_t c : order) {
+            for (const auto& [id, block] : alone[c].blocks)
+                EXPECT_EQ(together.blocks.count(id) ? together.blocks.at(id).toStdString() : std::string("<none>"),
+                          block.toStdString())
+                    << clients[c].name << ", " << id.toStdString();
+            blocks += alone[c].blocks.size();
+            lines << alone[c].lines;
+            if (rank(alone[c].status) > rank(worst))
+                worst = alone[c].status;
+        }
+        EXPECT_EQ(together.blocks.size(), blocks);
+        lines.sort();
+        EXPECT_EQ(together.lines.join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(together.status, worst);
+    }
 }
 
 // A file without write bits is the user's protection: refused also when the run is root's.

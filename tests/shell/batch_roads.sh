@@ -14,9 +14,10 @@
 # NewWindow fails with the line, but for an unreadable value, which the window shows in its
 # field as typed (each dbus-send is a peer of its own, which the windows it opened do not
 # answer: they stay). An error the check of the calculated set finds (the spouse named as the
-# taxpayer, an amount on a second PIT/O, counted nowhere) is DTX='s 3, and 1 of printexport and
-# pageshot (which still write their files) and of edekxml, each with its line; NewWindow opens
-# such a set, whose window lists it. A set DTX= refuses (1) is calculated on no road: edekxml
+# taxpayer, an amount on a second PIT/O, counted nowhere; a wrong PESEL in the first of a
+# couple's linked returns, which the returns calculated after it once dropped) is DTX='s 3,
+# and 1 of printexport and pageshot (which still write their files) and of edekxml, each with
+# its line; NewWindow opens such a set, whose window lists it. A set DTX= refuses (1) is calculated on no road: edekxml
 # writes no XML of it, and of every other set it reads; a cut set writes nothing anywhere.
 # printexport and pageshot answer an option they do not know in Polish with status 2.
 set -uo pipefail
@@ -58,6 +59,12 @@ sed '0,/^\[FormulData\]$/s//[FormulDta]/' "$fixture" >"$work/section.txt"
 # apart linked to none of the other spouse's returns
 printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT36_18\n[PARAM]\nID=ZEZNANIE\n[FormulData]\n1=1234567883\n6=01\n11=KOWALSKI\n12=JAN\n451=100000\n355=8000\n[ENDDATA]\n[BEGINDATA]\n[Files]\nProjectSymbol=PITB_11\n[PARAM]\nID=PITB\nMDID1=ZEZNANIE\nALIAS=PITB_M_Z1\n[FormulData]\n9=WARSZAWA\n10=100000\n11=40000\n[ENDDATA]\n' >"$work/spousealias.txt"
 sed '/^LDID1=MAZ$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/unlinked.txt"
+# a couple filing apart, linked as the README says (his PIT-37, her PIT-37 linked to it, her
+# PIT-28 linked to hers), his PESEL with a wrong check digit (the fixture's lines end in CR LF)
+awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR == 2 || NR == 4 || NR == 5 { print "[BEGINDATA]" $0 }' \
+  "$(dirname "$0")/../fixtures/edeklaracje/pit37_pit28_separate_pitd.txt" \
+  | sed '/^LDID[0-9]*=/d; s/^1=90010100009\r$/1=90010100008\r/; s/^ID=ZONA\r$/&\nLDID1=MAZ\r/; s/^ID=ZONA28\r$/&\nLDID1=ZONA\r/' \
+  >"$work/couple.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -82,6 +89,7 @@ findings=(
   'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
   'pitdmarks|1|1|1|1|fails|Blok 5 (PITD_22A, ID=ODSETKI) jest dołączony (MDID1) do PIT37_18 (ID=MAZ), a zeznania mówią, że PIT/D dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. 132="001"'
   'secondpito|3|1|1|1|opens|błąd - PITO_18A (PITO_Z2) poz. 19: Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie jest odliczana.'
+  'couple|3|1|1|1|opens|błąd - PIT37_18 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.'
 )
 # road | the command (SET stands for the file)
 roads=(

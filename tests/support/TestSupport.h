@@ -28,6 +28,26 @@ bool WriteFileBytes(const QString& Path, const QByteArray& Bytes);
 // The blocks of a set data text, each from its "[BEGINDATA]" to the next one.
 std::vector<QByteArray> DataTextBlocks(const QByteArray& Text);
 
+// The set data texts the README shows (code page 1250, lines ending in CR LF), each with the
+// figures the paragraph after it names ("`39=57497.44`").
+struct ReadmeExample {
+    QByteArray set;
+    QStringList figures;
+};
+std::vector<ReadmeExample> ReadmeExamples();
+
+// Separate taxpayers an office keeps in one set's data text, each client's blocks as a text
+// that runs alone, the IDs of no two clients alike: the README's PIT-37 without and with its
+// PIT/O, a second PIT-37 client with a PIT/O of one child, the README's trader (PIT-36, PIT/B),
+// a second trader with a PIT/B and a PIT/O, a PIT-38 with a PIT/ZG, a PIT-28 with its
+// attachments and a couple filing apart (his PIT-37, her PIT-37 linked to it, her PIT-28 linked
+// to hers, their PIT/D tied to his).
+struct OfficeClient {
+    const char* name;
+    QByteArray text;
+};
+std::vector<OfficeClient> OfficeClients();
+
 // A user interface that records every message box and answers from a queue (the default
 // button when the queue is empty).
 class ScriptedUserInterface : public TUserInterface {

@@ -3,7 +3,8 @@
 //   edekxml [--logical] [--verbose] SET [ALIAS]
 //
 // SET is a data text (the batch road's format) or a declaration file. The set is calculated
-// as the batch road does, the return with ALIAS (default the first main return) is generated
+// as the batch road does, the return with ALIAS (default the first main return; else the
+// return whose ID it is, as separate taxpayers' returns of one form share an alias) is generated
 // from its .DIGX and schema, and the XML (with --logical its indented copy) goes to standard
 // output; the findings go to standard error (with --verbose also the progress of the
 // generation), questions are answered as a cancelled dialog. A data text is checked as the
@@ -22,6 +23,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -112,18 +116,25 @@ int main(int argc, char** argv)
         return 1;
     set.Calculate();
     list(TEntriesAsRead::ReplacedHeading(BatchFileSource(args[0])), set.Replaced);
-    TFormulData* target = nullptr;
-    for (TFormulData* r : set.MainReturns())
-        if (args.size() < 2 || r->GetAlias().compare(args[1], Qt::CaseInsensitive) == 0) {
-            target = r;
-            break;
-        }
+    // the return named by its alias, else by its ID (separate taxpayers' returns of one form
+    // share their alias)
+    const std::vector<TFormulData*> returns = set.MainReturns();
+    const auto named = [&](auto Name) -> TFormulData* {
+        const auto it = std::find_if(returns.begin(), returns.end(), [&](const TFormulData* R) {
+            return Name(R).compare(args[1], Qt::CaseInsensitive) == 0;
+        });
+        return it == returns.end() ? nullptr : *it;
+    };
+    TFormulData* target = args.size() < 2 ? (returns.empty() ? nullptr : returns.front())
+                                          : named([](const TFormulData* R) { return R->GetAlias(); });
+    if (!target && args.size() >= 2)
+        target = named([](const TFormulData* R) { return R->GetID(); });
     if (!target) {
         QStringList held;
-        for (TFormulData* r : set.MainReturns())
-            held << r->GetAlias();
+        for (const TFormulData* r : returns)
+            held << QStringLiteral("%1 (ID=%2)").arg(r->GetAlias(), r->GetID());
         err << (args.size() < 2 ? QStringLiteral("Zestaw nie zawiera zeznania.")
-                                : QStringLiteral("Zestaw nie zawiera zeznania o aliasie %1. Zeznania zestawu: %2.")
+                                : QStringLiteral("Zestaw nie zawiera zeznania o aliasie ani ID %1. Zeznania zestawu: %2.")
                                       .arg(args[1], held.isEmpty() ? QStringLiteral("brak") : held.join(QStringLiteral(", "))))
             << Qt::endl;
         return 2;

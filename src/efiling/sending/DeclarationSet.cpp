@@ -193,32 +193,25 @@ std::vector<TFormulData*> TDeclarationSet::documents() const
 
 void TDeclarationSet::link()
 {
-    // the documents of each ID in their order, looked up once for every MDID: a thousand
-    // attachments of one return are not compared with each other
-    QHash<QString, std::vector<TFormulData*>> byId;
+    // the first document of each ID, letter case ignored, looked up once for every MDID and LDID:
+    // a thousand attachments of one return are not compared with each other
+    QHash<QString, TFormulData*> ids;
     for (const auto& m : m_docs)
-        if (!m->GetID().isEmpty())
-            byId[m->GetID().toCaseFolded()].push_back(m.get());
+        if (const QString key = m->GetID().toCaseFolded(); !key.isEmpty() && !ids.contains(key))
+            ids.insert(key, m.get());
+    const auto byId = [&ids](const QString& Id) { return ids.value(Id.toCaseFolded(), nullptr); };
     for (const auto& d : m_docs)
-        for (int i = 0; i < d->MainDataIDCount(); ++i) {
-            const auto at = byId.constFind(d->GetMainDataID(i).toCaseFolded());
-            if (at == byId.cend() || d->MainDataCount() > i)
-                continue;
-            for (TFormulData* m : *at)
-                if (m != d.get()) {
-                    d->AddMainData(m);
-                    break;
-                }
-        }
+        for (int i = 0; i < d->MainDataIDCount(); ++i)
+            if (TFormulData* m = byId(d->GetMainDataID(i)); m && m != d.get() && d->MainDataCount() <= i)
+                d->AddMainData(m);
     for (const auto& d : m_docs)
         TieToReturns(d.get());
-    TFormulData* first = nullptr;
-    for (TFormulData* r : MainReturns()) {
-        if (first)
-            r->AddLinkedData(first);
-        else
-            first = r;
-    }
+    // Returns are linked as their blocks say (LDID), as the batch road and the window link
+    // them: returns without links are separate taxpayers', which see nothing of each other.
+    for (const auto& d : m_docs)
+        for (int i = 0; i < d->LinkedDataIDCount(); ++i)
+            if (TFormulData* other = byId(d->GetLinkedDataID(i)); other && other != d.get())
+                d->AddLinkedData(other);
 }
 
 std::vector<TFormulData*> TDeclarationSet::MainReturns() const

@@ -14,7 +14,7 @@ class TFormulData;
 
 // A declaration set read without windows, as the batch road reads it: one document per data
 // block from the program's embedded definitions, attachments hung on the return their
-// "MDID" names, every document calculated by its unit. What the command line, the tests and
+// "MDID" names, returns linked as their "LDID" say, every document calculated by its unit. What the command line, the tests and
 // the benchmarks generate declaration XML from.
 class TDeclarationSet {
 public:

@@ -893,6 +893,8 @@ struct TFormulData::TRelatedGroup {
     // the last deep reset, which reached every document of the group, and when it was given
     quint64 ResetMark = 0;
     quint64 ResetOrder = 0;
+    // every document of the group
+    std::vector<TFormulData*> Members;
 };
 
 void TFormulData::ResetCalcState(TCalcResetOptions Options, const QString& Tag)
@@ -1042,6 +1044,7 @@ TFormulData::TRelatedGroup* TFormulData::currentGroup()
             D->m_resetOrder = D->m_group->ResetOrder;
         }
         D->m_group = group;
+        group->Members.push_back(D);
         ++t_relatedVisits;
         D->m_listedTouched = D->m_calcStateClean != FullyClean || D->m_messages.Count() > 0;
         if (D->m_listedTouched)
@@ -1101,6 +1104,19 @@ void TFormulData::UnprepareRelated(quint64 Key, const std::function<void(TFormul
             prepared[listed++] = d;
     }
     prepared.resize(listed);
+}
+
+const void* TFormulData::RelatedKey()
+{
+    return hasRelations() ? static_cast<const void*>(currentGroup()) : this;
+}
+
+bool TFormulData::RelatedGoesBy(const QString& Alias)
+{
+    if (!hasRelations())
+        return SameTextPL(GetAlias(), Alias);
+    const std::vector<TFormulData*>& members = currentGroup()->Members;
+    return std::any_of(members.begin(), members.end(), [&](const TFormulData* D) { return SameTextPL(D->GetAlias(), Alias); });
 }
 
 // --- relations --------------------------------------------------------------------------

@@ -303,6 +303,13 @@ public:
     // the document's engine of Key, if any: every other document of the group has none that
     // is prepared); nothing for a document without relations.
     void UnprepareRelated(quint64 Key, const std::function<void(TFormulData*)>& Unprepare);
+    // The group this document is in, as a key: one for all the documents related to each
+    // other while the relations stand, another for each other group (a document without
+    // relations is a group of its own). What one document finds of the set by alias holds for
+    // the others of its group and for no other document (the returns of separate taxpayers).
+    const void* RelatedKey();
+    // Whether this document or one related to it goes by Alias (letter case ignored).
+    bool RelatedGoesBy(const QString& Alias);
     // How many documents the walks over related documents (deep resets, preparations, the
     // engines' walks) have looked at on this thread: what a calculation costs beyond its own
     // documents, for the tests.

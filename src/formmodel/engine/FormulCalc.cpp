@@ -855,10 +855,16 @@ TCustomFormulCalc* TCustomFormulCalc::LookupCalc(const QString& Alias)
     if (!m_calcManager || m_lookupBusy || !m_formulData)
         return nullptr;
     TCustomFormulCalc* cached = nullptr;
-    switch (m_calcManager->FindAlias(Alias, cached)) {
+    switch (m_calcManager->FindAlias(Alias, this, cached)) {
     case TFormulCalcManager::TAliasFind::Absent: return nullptr;
     case TFormulCalcManager::TAliasFind::Cached: return cached;
     case TFormulCalcManager::TAliasFind::Unknown: break;
+    }
+    // the search goes through related documents only: where none goes by the alias (it is
+    // another taxpayer's in the set) it finds nothing, for any asker of the group
+    if (!m_formulData->RelatedGoesBy(Alias)) {
+        m_calcManager->CacheAlias(Alias, this, nullptr);
+        return nullptr;
     }
     m_lookupBusy = true;
     Finally release{[this] { m_lookupBusy = false; }};
@@ -869,8 +875,14 @@ TCustomFormulCalc* TCustomFormulCalc::LookupCalc(const QString& Alias)
         return nullptr;
     TCustomFormulCalc* result = SameTextPL(found->GetAlias(), Alias) ? CalcOf(found) : nullptr;
     if (!result || result->GetAliasSymbol() == Alias)
-        m_calcManager->CacheAlias(Alias, result);
+        m_calcManager->CacheAlias(Alias, this, result);
     return result;
+}
+
+const void* TCustomFormulCalc::relatedKeyAnew(quint64 Relations)
+{
+    m_relatedKey = {m_formulData ? m_formulData->RelatedKey() : nullptr, m_formulData, Relations};
+    return m_relatedKey.Key;
 }
 
 TCustomFormulCalc* TCustomFormulCalc::FindMainCalc(const QString& Alias) const

@@ -332,6 +332,14 @@ public:
 
     // ---- documents of the set ------------------------------------------------------------
     TCustomFormulCalc* LookupCalc(const QString& Alias);
+    // The group of documents related to the own one (TFormulData::RelatedKey); Relations is
+    // the relations' generation now. Kept while it stands: every look-up by alias asks it.
+    const void* RelatedKey(quint64 Relations)
+    {
+        if (m_relatedKey.Relations == Relations && m_relatedKey.Of == m_formulData && m_relatedKey.Of) [[likely]]
+            return m_relatedKey.Key;
+        return relatedKeyAnew(Relations);
+    }
     TCustomFormulCalc* FindMainCalc(const QString& Alias) const;
     TCustomFormulCalc* FindSubCalc(const QString& Alias) const;
 
@@ -556,6 +564,14 @@ private:
     // The record taken for the manager's round: emptied when it holds an earlier one.
     TReadRecord& CurrentRecord();
     TReadRecord& beginRecord();
+    // RelatedKey, while the relations stay as they were.
+    const void* relatedKeyAnew(quint64 Relations);
+    struct TRelatedKey {
+        const void* Key = nullptr;
+        const TFormulData* Of = nullptr;
+        quint64 Relations = 0;
+    };
+    TRelatedKey m_relatedKey;
     // LinkDocuments without and with the own document, while the relations stay as they were.
     struct TLinkDocuments {
         QList<TFormulData*> List;

@@ -277,8 +277,7 @@ std::vector<TCustomFormulCalc*> TFormulCalcManager::Calcs() const
 {
     std::vector<TCustomFormulCalc*> calcs;
     calcs.reserve(m_calcsByAlias.size());
-    for (const auto& entry : m_calcsByAlias)
-        calcs.push_back(entry.second);
+    forEachEngine([&](TCustomFormulCalc* Calc) { calcs.push_back(Calc); });
     return calcs;
 }
 
@@ -380,8 +379,7 @@ void TFormulCalcManager::ClearRound()
 void TFormulCalcManager::BeginCalc()
 {
     ClearRound();
-    for (const auto& entry : m_calcsByAlias)
-        entry.second->ResetCache();
+    forEachEngine([](TCustomFormulCalc* Calc) { Calc->ResetCache(); });
 }
 
 void TFormulCalcManager::EndCalc()
@@ -390,7 +388,8 @@ void TFormulCalcManager::EndCalc()
     m_state &= quint8(~csCreating);
 }
 
-TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alias, TCustomFormulCalc*& Calc)
+TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alias, TCustomFormulCalc* Asker,
+                                                             TCustomFormulCalc*& Calc)
 {
     const quint64 relations = TFormulData::RelationsGeneration();
     if (!m_aliasIndexValid || m_aliasIndexRelations != relations) {
@@ -420,7 +419,7 @@ TFormulCalcManager::TAliasFind TFormulCalcManager::FindAlias(const QString& Alia
     const TAliasEntry* entry = hit.Entry;
     if (!entry || !entry->InSet)
         return TAliasFind::Absent;
-    if (entry->CacheRound != AliasCacheStamp(relations))
+    if (entry->CacheRound != AliasCacheStamp(relations) || entry->Group != Asker->RelatedKey(relations))
         return TAliasFind::Unknown;
     Calc = entry->Calc;
     return TAliasFind::Cached;
@@ -467,14 +466,16 @@ quint64 TFormulCalcManager::AliasCacheStamp(quint64 Relations)
     return m_aliasCacheStamp;
 }
 
-void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
+void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Asker, TCustomFormulCalc* Calc)
 {
     const qsizetype keys = m_aliases.size();
     QString key = UpperKey(Alias);
     TAliasEntry& entry = m_aliases[key];
     if (m_aliases.size() != keys)
         ++m_aliasTableStamp;
-    entry.CacheRound = AliasCacheStamp(TFormulData::RelationsGeneration());
+    const quint64 relations = TFormulData::RelationsGeneration();
+    entry.CacheRound = AliasCacheStamp(relations);
+    entry.Group = Asker->RelatedKey(relations);
     entry.Calc = Calc;
 }
 
@@ -494,8 +495,7 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions&
     if (Calcs)
         engines = *Calcs;
     else
-        for (const auto& entry : m_calcsByAlias)
-            engines.append(entry.second);
+        forEachEngine([&](TCustomFormulCalc* Calc) { engines.append(Calc); });
     if (Options.Full) {
         // each document once, however many of the engines reach it
         const quint64 reset = TFormulData::NewResetMark();
@@ -503,10 +503,30 @@ void TFormulCalcManager::Recalculate(TFormulField* Sender, const TRecalcOptions&
             if (calc->FormulData())
                 calc->FormulData()->ResetCalcState(false, false, QStringLiteral("calc"), reset);
     }
-    // attachments are reached through their main documents
-    for (TCustomFormulCalc* calc : std::as_const(engines))
-        if (calc->FormulData() && calc->FormulData()->MainDataCount() == 0)
-            calc->Recalc(Sender, Options);
+    // Attachments are reached through their main documents. A full recalculation calculates
+    // and checks the documents related to its own with it, but resets the findings of them
+    // all first: a return that one before it in the list has so reached (a couple's linked
+    // returns) would leave the findings of the others reset and check itself alone. A check
+    // leaves it out; a calculation runs it (each return's figures as its own recalculation
+    // gives them), and its related documents are checked together once more after the last.
+    std::vector<TCustomFormulCalc*> reached;
+    for (TCustomFormulCalc* calc : std::as_const(engines)) {
+        if (!calc->FormulData() || calc->FormulData()->MainDataCount() != 0)
+            continue;
+        if (Options.Full && CalculatedEngines(Options.Verify).contains(calc)) {
+            if (Options.Verify)
+                continue;
+            reached.push_back(calc);
+        }
+        calc->Recalc(Sender, Options);
+    }
+    if (reached.empty())
+        return;
+    // a round of its own: the documents' checks from the values the calculation left
+    BeginCalc();
+    for (TCustomFormulCalc* calc : reached)
+        if (!CalculatedEngines(true).contains(calc))
+            calc->Recalc(Sender, {.Verify = true, .ReportChecks = Options.ReportChecks, .Full = true});
 }
 
 void TFormulCalcManager::CheckAll(bool ReportChecks)

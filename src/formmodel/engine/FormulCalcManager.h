@@ -84,9 +84,12 @@ public:
     TCustomFormulCalc* FindCalcForField(const TFormulField* Field) const;
     TCustomFormulCalc* FindCalcByAlias(const QString& Alias) const;
     int CalcCount() const { return int(m_calcsByAlias.size()); }
-    // By index in alias order: a walk over every engine takes Calcs() instead.
+    // By index in alias order (the first engine under each alias): a walk over every engine
+    // takes Calcs() instead.
     TCustomFormulCalc* GetCalc(int Index) const;
-    // The engines entered by alias, in alias order.
+    // Every engine: those entered by alias, in alias order, then those entered with a document
+    // alone (under an alias another engine holds: separate taxpayers' returns of one form), in
+    // the order entered.
     std::vector<TCustomFormulCalc*> Calcs() const;
     // The engine of Data made from its form's unit (a TFormulCalc without one); with Reuse an
     // engine Data has already is returned. The manager owns the engines it makes.
@@ -132,8 +135,7 @@ public:
     // An engine begins its record of RecordRound: the end of the round walks the engines that
     // did, not every engine of the set (a batch of separate returns ends a round per return).
     void NoteRecordBegun(TCustomFormulCalc* Calc);
-    // The engines that began a record of RecordRound and are entered by alias, in alias order
-    // as Calcs() gives them.
+    // The engines that began a record of RecordRound and are entered by alias, in alias order.
     std::vector<TCustomFormulCalc*> RecordedInRound() const;
     // The engines left out of the round, and whether one of them was taken back into it after
     // the round began (what was read of it may have been stale: the writing pass is repeated).
@@ -172,12 +174,14 @@ public:
     // Whether every engine of this manager gives in a writing pass the checks it gives in a
     // checking pass (ChecksWhileWriting).
     bool AllCheckWhileWriting() const { return EngineAnswers().CheckWhileWriting; }
-    // Where a look-up of Alias (letter case ignored) stands: Absent when no document with an
-    // engine of this manager goes by it, so that no look-up can find it (kept current as
-    // documents join, leave or change their aliases); else Cached, with the engine a look-up
-    // of this round found (nullptr: none), or Unknown.
+    // Where a look-up of Alias (letter case ignored) by the engine Asker stands: Absent when no
+    // document with an engine of this manager goes by it, so that no look-up can find it (kept
+    // current as documents join, leave or change their aliases); else Cached, with the engine
+    // a look-up from the group of documents related to Asker's found (nullptr: none), or
+    // Unknown. A look-up finds related documents only: what it found for one group is no
+    // answer to another (the returns of separate taxpayers in one set).
     enum class TAliasFind { Absent, Cached, Unknown };
-    TAliasFind FindAlias(const QString& Alias, TCustomFormulCalc*& Calc);
+    TAliasFind FindAlias(const QString& Alias, TCustomFormulCalc* Asker, TCustomFormulCalc*& Calc);
     // Changes whenever the set context of an engine may change: a new round, a recalculation
     // of the whole set starting or ending, the trigger field of an engine whose trigger a set
     // context has asked for, a document joining, leaving or changing its relations. An engine
@@ -199,8 +203,9 @@ public:
         bool operator==(const TLinkIndexStamp&) const = default;
     };
     TLinkIndexStamp LinkIndexStamp() const;
-    // Keeps the engine a look-up of Alias found in this round (nullptr: none) for FindAlias.
-    void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
+    // Keeps the engine a look-up of Alias by the engine Asker found (nullptr: none) for
+    // FindAlias, for the askers of its group.
+    void CacheAlias(const QString& Alias, TCustomFormulCalc* Asker, TCustomFormulCalc* Calc);
 
     // How many recalculations of any engine are running (the outermost one mends a failure),
     // and the engine whose unit routine an overflow or silent abort left first.
@@ -230,6 +235,16 @@ public:
     const TFormulData* JustReset = nullptr;
 
 private:
+    // Visit(engine) for every engine, in the order Calcs() gives them.
+    template <class TVisit>
+    void forEachEngine(TVisit&& Visit) const
+    {
+        for (const auto& entry : m_calcsByAlias)
+            Visit(entry.second);
+        for (const auto& entry : m_calcsByData)
+            if (!m_aliasOfCalc.contains(entry.second))
+                Visit(entry.second);
+    }
     void ClearRound();
     void Forget(TCustomFormulCalc* Calc);
     QList<TCustomFormulCalc*> EnginesOf(std::initializer_list<TFormulData*> Datas) const;
@@ -271,6 +286,8 @@ private:
     struct TAliasEntry {
         bool InSet = false;
         quint64 CacheRound = 0;
+        // the group of related documents (TFormulData::RelatedKey) the look-up was made for
+        const void* Group = nullptr;
         TCustomFormulCalc* Calc = nullptr;
     };
     QHash<QString, TAliasEntry> m_aliases;

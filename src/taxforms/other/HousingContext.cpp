@@ -1,7 +1,6 @@
 #include "taxforms/other/HousingContext.h"
 
 #include "formmodel/engine/CalcHelpers.h"
-#include "formmodel/engine/FormulCalcManager.h"
 
 namespace {
 
@@ -102,8 +101,8 @@ void AddHousingLinks(TPITFormulCalc* E, const THousingContext& Context, int OwnF
 
 void RefreshPartner(TPITFormulCalc* E, const QString& Alias)
 {
-    TFormulCalcManager* manager = E->CalcManager();
-    auto* partner = manager ? dynamic_cast<TPITFormulCalc*>(manager->FindCalcByAlias(Alias)) : nullptr;
+    // the partner related to this document: another taxpayer's in the set is not its partner
+    auto* partner = dynamic_cast<TPITFormulCalc*>(E->LookupCalc(Alias));
     if (!partner || partner == E)
         return;
     partner->MarkWrittenByOther();
