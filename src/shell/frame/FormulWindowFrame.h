@@ -216,8 +216,13 @@ public:
                             QWidget*& Control);
     bool IsModified() const;
     void SetModified(bool Value);
+    // Read-only or editable; either ends a foreign file's mark.
     void SetReadOnly(bool Value);
     bool ReadOnly() const { return m_readOnly; }
+    // The read-only set of a foreign file (a set file named otherwise than the year's set
+    // files): no save writes that file, yet "Zapisz jako" keeps the set as a set file.
+    void MarkForeignFile();
+    bool ForeignFile() const { return m_foreignFile; }
     void SetCalcAllErrors(bool Value) { CalcAllErrors = Value; }
     void DoChangeFormuls();
     // User captions from the documents' variables and engines, equal captions numbered
@@ -569,6 +574,7 @@ private:
     // Children of the frame, freed with their document's view.
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
+    bool m_foreignFile = false;
     bool m_destroying = false;
     int m_displayHeld = 0;
     // While the display is held the tab bar stays hidden and its tabs unmeasured: adding or

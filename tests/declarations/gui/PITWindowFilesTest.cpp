@@ -377,11 +377,20 @@ TEST_F(PITWindowFiles, AFormWithoutAUnitLeavesTheSetReadOnly)
     window->FormulWindowmenu_SaveClick();
     const QString saved = fileName();
     window->SetReadOnly(false);
+    // a file of another name with such a set: looked at, and not even kept as a set file
+    const QString other = docs + QStringLiteral("bez jednostki.pit");
+    ASSERT_TRUE(QFile::copy(saved, other));
+    window->OpenFile(other);
+    ASSERT_TRUE(AuxiliaryPITWindow());
+    TFrame_FormulWindow* aux = AuxiliaryPITWindow()->FormulWindowFrame();
+    EXPECT_TRUE(aux->ReadOnly());
+    aux->UpdateMenus();
+    EXPECT_FALSE(aux->Item(QStringLiteral("menu_SaveAs"))->isEnabled());
     window->OpenFile(saved);
     EXPECT_TRUE(window->ReadOnly());
     TFrame_FormulWindow* fresh = nullptr;
     for (TFrame_FormulWindow* f : FormulWindowList())
-        if (f != frame())
+        if (f != frame() && f != aux)
             fresh = f;
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->ReadOnly());
@@ -536,13 +545,15 @@ TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
 }
 
 // Last year's file (or a set file of any other name) shows its pages in the window it opened
-// in, not the start panel.
-TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
+// in, not the start panel, and is never written there. "Zapisz jako" keeps it as a set file,
+// which that window holds from then on as the user's own set; the file it came from stays.
+TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPagesAndIsKeptAsASetFile)
 {
     names = {{QStringLiteral("Zestaw"), false}};
     window->FormulWindowmenu_SaveClick();
     const QString other = docs + QStringLiteral("zestaw.pit");
     ASSERT_TRUE(QFile::copy(fileName(), other));
+    const QByteArray otherBytes = readBytes(other);
     window->OpenFile(other);
     TForm_PITWindow* aux = AuxiliaryPITWindow();
     ASSERT_NE(aux, nullptr);
@@ -550,6 +561,37 @@ TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
     EXPECT_TRUE(aux->windowTitle().contains(QStringLiteral("zestaw.pit"))) << aux->windowTitle().toStdString();
     EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
     EXPECT_TRUE(aux->Panel2()->isHidden()) << "the start panel gives way to the pages";
+
+    TFrame_FormulWindow* f = aux->FormulWindowFrame();
+    const auto item = [f](const char* Name) {
+        f->UpdateMenus();
+        return f->Item(QString::fromLatin1(Name));
+    };
+    EXPECT_FALSE(item("menu_Save")->isEnabled()) << "a file of another name is not written";
+    ASSERT_TRUE(item("menu_SaveAs")->isEnabled());
+    proposals.clear();
+    names = {{QStringLiteral("Kopia zestawu"), false}};
+    item("menu_SaveAs")->trigger();
+    EXPECT_EQ(proposals, QStringList{QStringLiteral("zestaw")});
+    const QString kept = file(QStringLiteral("Kopia zestawu"));
+    EXPECT_EQ(f->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), kept);
+    EXPECT_FALSE(aux->ReadOnly());
+    EXPECT_EQ(aux->windowTitle().toStdString(), (kept.chopped(DocumentExt.size()) + QStringLiteral(" - Tavo 2012 (2)")).toStdString())
+        << "named after the set file, not read-only";
+    EXPECT_EQ(readBytes(other), otherBytes);
+    EXPECT_TRUE(indexedFiles().contains(QFileInfo(kept).fileName())) << indexedFiles().join(QLatin1Char(' ')).toStdString();
+
+    // the window's own set now: changed and saved into the set file, the other file as it was
+    f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                           QStringLiteral("ADAM"));
+    ASSERT_TRUE(item("menu_Save")->isEnabled());
+    item("menu_Save")->trigger();
+    EXPECT_EQ(readBytes(other), otherBytes);
+    TFrame_FormulWindow reread;
+    ASSERT_TRUE(reread.OpenData(kept, nullptr, {.Calculate = true}));
+    ASSERT_NE(reread.Documents().FindByAlias(QStringLiteral("PIT37_18")), nullptr);
+    EXPECT_EQ(reread.Documents().FindByAlias(QStringLiteral("PIT37_18"))->FindField(QStringLiteral("12"))->GetValueText(),
+              QStringLiteral("ADAM"));
 }
 
 // A set file one window holds, opened in another, brings the window that holds it to the front;
