@@ -526,6 +526,10 @@ private:
     void bindEditingCallbacks(TFormulEditManager* Manager);
     // False when the editor could not be closed: nothing was restored.
     bool restoreUndoEntry();
+    // Every document's data as a history entry holds it, one line a document.
+    QString documentsSnapshot() const;
+    // After undo or redo: the entry shown holds the set as recalculated.
+    void stepTaken();
     void recalcCurrentDocument();
     void afterFieldLockChange(TFormulField* Field);
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
