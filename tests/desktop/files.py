@@ -6,8 +6,9 @@ window holds, opened from another, brings the window that holds it to the front;
 file another window wrote since asks first, and "Nie" keeps what the other window wrote; a set
 file of another name and a set file named on the command line open in windows that show their
 pages; the set file of another name, read-only, is kept by "Zapisz jako" as a set file that its
-window then holds, edits and saves, the file it came from untouched. Driven only by pointer
-moves, clicks and keys sent through the X server; a failure names its step.
+window then holds, edits and saves, the file it came from untouched; and a change undone back to
+the set as opened leaves nothing for "Koniec" to ask. Driven only by pointer moves, clicks and
+keys sent through the X server; a failure names its step.
 
     files.py PROGRAM SHOTS_DIR EDEKXML
 """
@@ -274,6 +275,24 @@ def command_line(d, saved, edekxml):
     d.wait(lambda: "KOWALSKI" in title_of(d) and "ZESTAW" not in title_of(d), "the program to see that window active")
     d.wait(lambda: d.state()["doc"] == "PIT37_18", "the return in its window", 30)
     first_change_undone(d, "opened from the command line")
+
+    d.step("Plik › Koniec with the change undone: nothing to save, the program ends without a question")
+    menu(d, "Plik", "Koniec")
+    asked = []
+
+    def ended_or_asked():
+        if d.app.poll() is not None:
+            return True
+        try:
+            asked[:] = [d.state()["modal"]]
+        except StepFailed:  # (it ended while asked)
+            return d.app.poll() is not None
+        return asked[0] != "-"
+    d.wait(ended_or_asked, "the program to end", 60)
+    if d.app.poll() is None:
+        d.shot("question-after-undo")
+        raise StepFailed("\"Koniec\" asked %r of a set whose change was undone" % asked[0])
+    d.procs.remove(d.app)
 
 
 def other_name_kept(d, edekxml):

@@ -528,8 +528,12 @@ private:
     bool restoreUndoEntry();
     // Every document's data as a history entry holds it, one line a document.
     QString documentsSnapshot() const;
-    // After undo or redo: the entry shown holds the set as recalculated.
+    // After undo or redo: the entry shown holds the set as recalculated, and the set is
+    // changed unless it is again what was opened or saved.
     void stepTaken();
+    // The documents' snapshot as the set was opened (its history's start, when not changed
+    // then) or last saved to its file; empty when it is not known.
+    QString m_unchangedSnapshot;
     void recalcCurrentDocument();
     void afterFieldLockChange(TFormulField* Field);
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);

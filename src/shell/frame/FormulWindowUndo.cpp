@@ -94,6 +94,9 @@ void TFrame_FormulWindow::ClearUndo()
     UndoList.clear();
     UndoIndex = -1;
     AddUndo(QString(), 0);
+    // the set as it starts its history (the entry's snapshot after its "=") is what its file
+    // holds unless it was changed already
+    m_unchangedSnapshot = IsModified() ? QString() : UndoList.constFirst().mid(1);
 }
 
 void TFrame_FormulWindow::stepTaken()
@@ -106,6 +109,9 @@ void TFrame_FormulWindow::stepTaken()
     QString& entry = UndoList[UndoIndex];
     if (!startsWith(entry, kBeforeMarker) && !startsWith(entry, kAfterMarker))
         entry = entry.left(entry.indexOf(QLatin1Char('=')) + 1) + shown;
+    // back at what was opened or saved the set is unchanged; any other step changes it
+    if (!m_unchangedSnapshot.isEmpty())
+        SetModified(shown != m_unchangedSnapshot);
 }
 
 bool TFrame_FormulWindow::restoreUndoEntry()

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "base/DesktopMail.h"
+#include "base/Cp1250.h"
 #include "base/QelIni.h"
 #include "base/SafeFile.h"
 #include "base/gui/WindowRoutines.h"
@@ -14,8 +15,10 @@
 #include "shell/declarations/NewDeclarationWizard.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/declarations/SavedFilesChooser.h"
+#include "shell/declarations/SendCommand.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/document/ProductDocType.h"
 #include "sets/FormulUtils.h"
@@ -44,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -465,8 +469,8 @@ TEST_F(PITWindowFiles, AWizardsPitZIsCalculatedWithItsReturnAndSavedSo)
 }
 
 // Whatever road opens a set into a window, the set as opened is the first step of the window's
-// undo history: the first change after it is undone back to it, and the history of what the
-// window held before is gone with that set.
+// undo history: the first change after it is undone back to it, which leaves the set unchanged,
+// and the history of what the window held before is gone with that set.
 TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
 {
     names = {{QStringLiteral("Historia"), false}};
@@ -539,8 +543,85 @@ TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
                                                                                QStringLiteral("ADAM"));
         f->AddUndo(QString(), 0);
         EXPECT_EQ(f->UndoIndex, 1);
+        EXPECT_TRUE(f->IsModified());
         f->Undo();
         EXPECT_EQ(name(), QStringLiteral("JAN"));
+        // back at the set as opened nothing is changed, and the redo changes it again
+        EXPECT_FALSE(f->IsModified());
+        f->Redo();
+        EXPECT_EQ(name(), QStringLiteral("ADAM"));
+        EXPECT_TRUE(f->IsModified());
+        f->Undo();
+        EXPECT_FALSE(f->IsModified());
+    }
+}
+
+// A change undone back to the set as opened, or as last saved, leaves nothing to save: neither
+// the close nor the sending asks. Redo, or an undo past the save, changes the set again. A
+// PIT-37 alone and a couple's joint PIT-37 with its attachments, each opened from its file.
+TEST_F(PITWindowFiles, UndoneBackToTheOpenedOrSavedSetNothingIsChanged)
+{
+    RegisterAllTaxUnits(); // as the program starts
+    QFile joint(QStringLiteral(TAVO_FIXTURES_DIR "/deductions/joint_pit37.txt"));
+    ASSERT_TRUE(joint.open(QIODevice::ReadOnly));
+    const QStringList jointText = Cp1250ToWide(joint.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    struct Case {
+        const char* name;
+        const char* field;  // a field of the first return, changed
+        QStringList text;   // the set, when not the PIT-37 the window holds
+    };
+    for (const Case& c : {Case{"a PIT-37", "12", {}}, Case{"a joint PIT-37 with PIT/O and PIT/D", "37", jointText}}) {
+        SCOPED_TRACE(c.name);
+        TFrame_FormulWindow* f = frame();
+        if (!c.text.isEmpty()) {
+            QStringList lines = c.text;
+            ASSERT_TRUE(f->OpenData(QString(), &lines, {.Show = true, .Calculate = true}));
+            ASSERT_GT(f->Documents().Count(), 2);
+        }
+        names = {{QString::fromLatin1(c.name), false}};
+        window->FormulWindowmenu_SaveAsClick();
+        const QString saved = fileName();
+        ASSERT_TRUE(QFileInfo(saved).isFile());
+        ASSERT_TRUE(window->OpenFile(saved));
+        TFormulData* pit = f->Documents().GetData(0);
+        const auto change = [&](const QString& Value) {
+            TFormulField* field = pit->FindField(QLatin1String(c.field));
+            field->SetValue(Value);
+            f->ValuesStored(pit, field, false);
+            f->AddUndo(QString(), 0);
+        };
+        // the sending's question whether to save the changed set: asked, and answered "Anuluj"
+        // (as is a list of errors before it)
+        const auto sendAsksToSave = [&] {
+            ui->shown.clear();
+            ui->answers = {ID::CANCEL, ID::CANCEL};
+            PrepareSend(window);
+            return std::any_of(ui->shown.begin(), ui->shown.end(),
+                               [](const auto& Box) { return Box.text.contains(QStringLiteral("modyfikowano dane")); });
+        };
+        const QString opened = pit->FindField(QLatin1String(c.field))->GetValueText();
+        ui->shown.clear();
+        ASSERT_FALSE(f->IsModified());
+        change(QStringLiteral("54321"));
+        EXPECT_TRUE(f->IsModified());
+        EXPECT_TRUE(sendAsksToSave());
+        f->Undo();
+        EXPECT_EQ(pit->FindField(QLatin1String(c.field))->GetValueText(), opened);
+        EXPECT_FALSE(f->IsModified());
+        ui->shown.clear();
+        EXPECT_TRUE(f->CloseQuery());
+        EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+        EXPECT_FALSE(sendAsksToSave());
+        f->Redo();
+        EXPECT_TRUE(f->IsModified());
+
+        // saved with the change: that is the set's unchanged state from then on
+        window->FormulWindowmenu_SaveClick();
+        EXPECT_FALSE(f->IsModified());
+        f->Undo();
+        EXPECT_TRUE(f->IsModified()) << "the file holds the change";
+        f->Redo();
+        EXPECT_FALSE(f->IsModified());
     }
 }
 
