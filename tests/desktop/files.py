@@ -5,10 +5,12 @@ searches a large tree of folders stops it there and leaves the index as it was; 
 window holds, opened from another, brings the window that holds it to the front; a save onto a
 file another window wrote since asks first, and "Nie" keeps what the other window wrote; a set
 file of another name and a set file named on the command line open in windows that show their
-pages; the chooser turned to a shared folder where another user left his index and a folder of
-his lists nothing of them, says that its list cannot be written and why, and leaves his index as
-it was. Driven only by pointer moves, clicks and keys sent through the X server; a failure names
-its step.
+pages; the set file of another name, read-only, is kept by "Zapisz jako" as a set file that its
+window then holds, edits and saves, the file it came from untouched; a change undone back to
+the set as opened leaves nothing for "Koniec" to ask; and, started again, the chooser turned to
+a shared folder where another user left his index and a folder of his lists nothing of them,
+says that its list cannot be written and why, and leaves his index as it was. Driven only by
+pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     files.py PROGRAM SHOTS_DIR EDEKXML
 """
@@ -46,16 +48,21 @@ def inside(rect, outer):
             and rect[1] + rect[3] <= outer[1] + outer[3])
 
 
-def undo_item(d):
-    """Whether "Cofnij dane" of the Edycja menu may be chosen: "yes" or "no" (grey)."""
-    menu(d, "Edycja")
+def item_state(d, top, item, shot):
+    """Whether the item of the menu top may be chosen: "yes" or "no" (grey)."""
+    menu(d, top)
     d.wait(lambda: d.state()["popup"] != "-", "the menu to open")
-    d.wait_rect("menu Cofnij ")
-    answer = d.ask("enabled Cofnij ")
-    d.shot("edit-menu-undo-%s" % answer)
+    d.wait_rect("menu " + item)
+    answer = d.ask("enabled " + item)
+    d.shot("%s-%s" % (shot, answer))
     d.key("Escape")
     d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
     return answer
+
+
+def undo_item(d):
+    """Whether "Cofnij dane" of the Edycja menu may be chosen: "yes" or "no" (grey)."""
+    return item_state(d, "Edycja", "Cofnij ", "edit-menu-undo")
 
 
 def change(d, field, text):
@@ -244,7 +251,7 @@ def one_file_one_window(d, saved, edekxml):
     d.wait(lambda: "NOWAKDWA" not in set_xml(d, edekxml, saved), "the file to hold the first window's set")
 
 
-def command_line(d, saved):
+def command_line(d, saved, edekxml):
     d.step("Plik › Koniec; started again with set.pit, a copy of the saved set, and the saved set (-D=)")
     menu(d, "Plik", "Koniec")
     d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
@@ -263,15 +270,79 @@ def command_line(d, saved):
     expect("the start panel shown in the window of set.pit", d.ask("shown Panel2"), "no")
     d.wait_value("11", "KOWALSKI")
     d.window_shot(d.x_window("set.pit")["id"], "other-name-shows-its-pages")
+    other_name_kept(d, edekxml)
 
     d.step("the saved set from the command line: its first change undone")
     d.activate("KOWALSKI")
-    d.wait(lambda: "KOWALSKI" in title_of(d) and "set.pit" not in title_of(d), "the program to see that window active")
+    d.wait(lambda: "KOWALSKI" in title_of(d) and "ZESTAW" not in title_of(d), "the program to see that window active")
     d.wait(lambda: d.state()["doc"] == "PIT37_18", "the return in its window", 30)
     first_change_undone(d, "opened from the command line")
 
+    d.step("Plik › Koniec with the change undone: nothing to save, the program ends without a question")
+    menu(d, "Plik", "Koniec")
+    asked = []
+
+    def ended_or_asked():
+        if d.app.poll() is not None:
+            return True
+        try:
+            asked[:] = [d.state()["modal"]]
+        except StepFailed:  # (it ended while asked)
+            return d.app.poll() is not None
+        return asked[0] != "-"
+    d.wait(ended_or_asked, "the program to end", 60)
+    if d.app.poll() is None:
+        d.shot("question-after-undo")
+        raise StepFailed("\"Koniec\" asked %r of a set whose change was undone" % asked[0])
+    d.procs.remove(d.app)
+
+
+def other_name_kept(d, edekxml):
+    """The set of set.pit, looked at read-only, kept by "Zapisz jako" as a set file that the
+    window then holds, edits and saves; set.pit stays as it was."""
+    d.step("set.pit: \"Zapisz\" grey, \"Zapisz jako\" asks a name and keeps the set as ZESTAW.TAVO2012NG")
+    other = os.path.join(d.docs, "set.pit")
+    with open(other, "rb") as f:
+        before = f.read()
+    expect("\"Zapisz\" in the window of set.pit", item_state(d, "Plik", "Zapisz", "file-menu-save"), "no")
+    menu(d, "Plik", "Zapisz jako")
+    d.wait_state("modal", "Zapisz formularze")
+    d.wait(lambda: d.ask("text") == "=set", "the name proposed: set")
+    d.key("ctrl+a")
+    d.type("ZESTAW")
+    d.window_shot(d.x_window("Zapisz formularze")["id"], "other-name-save-as")
+    d.click_rect(d.wait_rect("button Zapisz"))
+    d.wait(lambda: d.state()["modal"] == "-", "the save dialog to close")
+    kept = os.path.join(d.home, "Documents", "Dokumenty KVd", "ZESTAW.TAVO2012NG")
+    d.wait(lambda: os.path.exists(kept), kept)
+    d.wait(lambda: "/ZESTAW - " in title_of(d) and "(Tylko do przeglądania)" not in title_of(d),
+           "the window named after ZESTAW, no longer read-only")
+    if "KOWALSKI" not in set_xml(d, edekxml, kept):
+        raise StepFailed("ZESTAW.TAVO2012NG does not read as the set of set.pit")
+    d.window_shot(d.x_active(), "other-name-kept-as-a-set-file")
+
+    d.step("ZESTAW edited and saved by Ctrl+S; set.pit as it was")
+    change(d, "11", "ZESTAWSKI")
+    d.key("ctrl+s")
+    d.wait(lambda: "ZESTAWSKI" in set_xml(d, edekxml, kept), "the edit in ZESTAW.TAVO2012NG")
+    expect("the modal window after Ctrl+S", d.state()["modal"], "-")
+    with open(other, "rb") as f:
+        expect("set.pit after the saves", f.read() == before, True)
+
+    d.step("ZESTAW closed and opened again from the recent files (Plik › 1.): the edit is there")
+    menu(d, "Plik", "Zamknij formularze")
+    d.wait(lambda: d.state()["doc"] == "-", "the documents to close")
+    menu(d, "Plik", "1. ")
+    d.wait(lambda: d.state()["modal"] == "-" and d.state()["doc"] == "PIT37_18", "ZESTAW from the recent files", 30)
+    d.wait_value("11", "ZESTAWSKI")
+    d.wait(lambda: "/ZESTAW - " in title_of(d), "the window named after ZESTAW")
+    d.shot("other-name-kept-reopened")
+
 
 def shared_folder(d, saved):
+    d.step("started again (\"Koniec\" ended it)")
+    d.start_program()
+    byhand.close_welcome(d)
     d.step("\"Zmień folder\" in the chooser to a shared folder with another user's index and folder: "
            "nothing of his listed, the list that cannot be written said, and his index left as it was")
     if os.geteuid() != 0:
@@ -335,7 +406,7 @@ def main():
         chooser_after_another_set(d)
         stopped_search(d)
         one_file_one_window(d, saved, edekxml)
-        command_line(d, saved)
+        command_line(d, saved, edekxml)
         shared_folder(d, saved)
 
     return run_walk(Desktop(program, shots), "files", steps)

@@ -19,6 +19,7 @@
 #include "pages/editing/FieldEditing.h"
 #include "pages/editing/FormulEditor.h"
 #include "pages/editing/PasteData.h"
+#include "pages/view/FormulPanel.h"
 #include "pages/view/FormulScrollBox.h"
 #include "shell/app/FormWindow.h"
 #include "sets/ClipboardText.h"
@@ -47,6 +48,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,57 @@ TEST_F(Undo, AnEditorThatWillNotCloseKeepsTheHistoryWhereItIs)
     frame->Undo();
     EXPECT_EQ(frame->UndoIndex, 0);
     EXPECT_EQ(valueOf(frame->CurrentData, "37"), "45000,50");
+}
+
+// A check box ticked by the click that opens it, undone with its editor still open: the undo
+// closes the editor, which stores the box once more as it was, and that is no new step: the
+// tick is redone, again and again. In the set as opened and in one imported from the clipboard.
+TEST_F(Undo, ACheckBoxTickedByItsClickIsRedoneAfterItsUndo)
+{
+    TFrame_FormulWindow* frame = OpenSet();
+    ASSERT_NE(frame, nullptr);
+    ScriptedUi ui;
+    frame->menu_CalcDocClick(false);
+    frame->SetModified(false);
+    click(frame, "menu_ExportClipboard");
+    for (const bool imported : {false, true}) {
+        SCOPED_TRACE(imported ? "imported from the clipboard" : "as opened");
+        if (imported) {
+            ui->answers = {ID::NO}; // the ticked box is not kept
+            click(frame, "menu_ImportClipboard");
+        }
+        ASSERT_EQ(frame->UndoList.size(), 1);
+        // the box of position 7, ticked by a click on its square
+        TFormulData* doc = frame->CurrentData;
+        ASSERT_NE(doc, nullptr);
+        TFormulField* box = doc->FindField(QStringLiteral("7"));
+        ASSERT_NE(box, nullptr);
+        if (box->ChildCount() > 0)
+            box = box->GetChild(0);
+        ASSERT_FALSE(box->GetChecked());
+        frame->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+        frame->CurrentView->ScrollToPage(box->GetPage());
+        QApplication::processEvents();
+        TFormulPanel* panel = frame->CurrentView->FindPagePanel(box->GetPage());
+        ASSERT_NE(panel, nullptr);
+        QRect r;
+        ASSERT_TRUE(panel->ElementRectOf(box->Element(), r));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(frame->CurrentEditManager->IsEditing());
+        ASSERT_TRUE(box->GetChecked());
+        ASSERT_TRUE(waitForEntries(frame, 2)) << frame->UndoList.size();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            click(frame, "menu_UndoData");
+            EXPECT_FALSE(box->GetChecked());
+            // what the undo started in the history has run
+            ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->UndoTimer->isActive(); }, 2000));
+            EXPECT_EQ(frame->UndoList.size(), 2);
+            click(frame, "menu_RedoData");
+            EXPECT_TRUE(box->GetChecked());
+        }
+    }
 }
 
 // ---- clipboard ----------------------------------------------------------------------------------

@@ -144,10 +144,14 @@ TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
         return missing;
     }
     if (QFileInfo(FileName).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) != 0) {
-        // last year's files and others: looked at, never changed
+        // last year's files and others: looked at, never written; a set of the year whose
+        // every form has its unit may be kept as a set file by "Zapisz jako"
         TOpenResult result;
-        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName, &result))
+        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName, &result)) {
             aux->SetReadOnly(true);
+            if (!hasFormWithoutUnit(aux->FormulWindowFrame()))
+                aux->FormulWindowFrame()->MarkForeignFile();
+        }
         return result;
     }
     // a file another window holds is shown there: two windows saving one file lose one's work
@@ -262,7 +266,10 @@ void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
         UpdateCaption();
     }};
     frame->SaveAsMode = true;
-    frame->SaveData(nullptr, {});
+    // a foreign file's set kept as a set file is the user's own set from then on
+    const bool foreign = frame->ForeignFile();
+    if (frame->SaveData(nullptr, {}) && foreign)
+        SetReadOnly(false);
 }
 
 void TForm_PITWindow::menu_SaveToFileClick()

@@ -208,8 +208,10 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     if (container->ReadOnly)
         return refuse();
     rememberFile(fileName);
-    if (!Options.KeepModified)
+    if (!Options.KeepModified) {
         SetModified(false);
+        m_unchangedSnapshot = documentsSnapshot();
+    }
     return true;
 }
 

@@ -315,8 +315,15 @@ void TFrame_FormulWindow::SetModified(bool Value)
 void TFrame_FormulWindow::SetReadOnly(bool Value)
 {
     m_readOnly = Value;
+    m_foreignFile = false;
     for (int i = 0; i < m_documents->Count(); ++i)
         m_documents->GetData(i)->ReadOnly = Value;
+    RestartMenuUpdate();
+}
+
+void TFrame_FormulWindow::MarkForeignFile()
+{
+    m_foreignFile = m_readOnly;
     RestartMenuUpdate();
 }
 

@@ -216,8 +216,13 @@ public:
                             QWidget*& Control);
     bool IsModified() const;
     void SetModified(bool Value);
+    // Read-only or editable; either ends a foreign file's mark.
     void SetReadOnly(bool Value);
     bool ReadOnly() const { return m_readOnly; }
+    // The read-only set of a foreign file (a set file named otherwise than the year's set
+    // files): no save writes that file, yet "Zapisz jako" keeps the set as a set file.
+    void MarkForeignFile();
+    bool ForeignFile() const { return m_foreignFile; }
     void SetCalcAllErrors(bool Value) { CalcAllErrors = Value; }
     void DoChangeFormuls();
     // User captions from the documents' variables and engines, equal captions numbered
@@ -521,6 +526,14 @@ private:
     void bindEditingCallbacks(TFormulEditManager* Manager);
     // False when the editor could not be closed: nothing was restored.
     bool restoreUndoEntry();
+    // Every document's data as a history entry holds it, one line a document.
+    QString documentsSnapshot() const;
+    // After undo or redo: the entry shown holds the set as recalculated, and the set is
+    // changed unless it is again what was opened or saved.
+    void stepTaken();
+    // The documents' snapshot as the set was opened (its history's start, when not changed
+    // then) or last saved to its file; empty when it is not known.
+    QString m_unchangedSnapshot;
     void recalcCurrentDocument();
     void afterFieldLockChange(TFormulField* Field);
     void appMessage(QObject* Receiver, QEvent* Event, bool& Handled);
@@ -569,6 +582,7 @@ private:
     // Children of the frame, freed with their document's view.
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
+    bool m_foreignFile = false;
     bool m_destroying = false;
     int m_displayHeld = 0;
     // While the display is held the tab bar stays hidden and its tabs unmeasured: adding or

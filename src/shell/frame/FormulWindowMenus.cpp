@@ -553,7 +553,8 @@ void TFrame_FormulWindow::UpdateMenus()
         set(name, editable);
     follow("btn_Save", "menu_Save");
     follow("btn_Add", "menu_Add");
-    set("menu_SaveAs", tabs > 0 && !m_readOnly &&
+    // a foreign file's set is read-only, and kept only as a copy under a set file's name
+    set("menu_SaveAs", tabs > 0 && (!m_readOnly || m_foreignFile) &&
                            (!m_formulData1->GetVariable(QStringLiteral("DataFileName")).isNull() ||
                             !m_formulData1->GetVariable(QStringLiteral("DBFormulName")).isNull()));
     for (const char* name : {"menu_GoToField", "menu_UpperCase", "menu_FontDoc", "menu_ScriptEdit"})

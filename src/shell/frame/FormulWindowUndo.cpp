@@ -44,6 +44,20 @@ void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
 {
     if (UndoRestoring)
         return;
+    QString entry = Kind != 0 ? QString(QChar(Kind)) + Caption : Caption;
+    entry += QLatin1Char('=');
+    if (Kind != 0) {
+        QStringList lines;
+        SaveData(&lines, {.KeepModified = true});
+        for (const QString& line : lines)
+            entry += line + QStringLiteral("\r\n");
+    } else {
+        entry += documentsSnapshot();
+    }
+    // The state shown taken again is no step: a value stored once more as it was (by the
+    // editor an undo closes) keeps the steps that redo goes forward to.
+    if (UndoList.value(UndoIndex) == entry)
+        return;
     // the oldest go first; an after-marker entry never stands first without its before-marker
     while (UndoList.size() > kUndoLimit) {
         UndoList.removeFirst();
@@ -60,25 +74,19 @@ void TFrame_FormulWindow::AddUndo(const QString& Caption, int Kind)
         while (UndoList.size() > UndoIndex + 1)
             UndoList.removeLast();
     }
-
-    QStringList lines;
-    if (Kind != 0) {
-        SaveData(&lines, {.KeepModified = true});
-    } else {
-        for (int i = 0; i < m_documents->Count(); ++i) {
-            QStringList text;
-            m_documents->GetData(i)->SaveDataToStrings(&text, {.AllFields = true, .WithParams = true});
-            lines << DataTextCommaText(text);
-        }
-    }
-    QString entry = Kind != 0 ? QString(QChar(Kind)) + Caption : Caption;
-    entry += QLatin1Char('=');
-    for (const QString& line : lines)
-        entry += line + QStringLiteral("\r\n");
-    if (!UndoList.isEmpty() && UndoList.constLast() == entry)
-        return;
     UndoList.append(entry);
     UndoIndex = UndoList.size() - 1;
+}
+
+QString TFrame_FormulWindow::documentsSnapshot() const
+{
+    QString text;
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        QStringList lines;
+        m_documents->GetData(i)->SaveDataToStrings(&lines, {.AllFields = true, .WithParams = true});
+        text += DataTextCommaText(lines) + QStringLiteral("\r\n");
+    }
+    return text;
 }
 
 void TFrame_FormulWindow::ClearUndo()
@@ -86,6 +94,24 @@ void TFrame_FormulWindow::ClearUndo()
     UndoList.clear();
     UndoIndex = -1;
     AddUndo(QString(), 0);
+    // the set as it starts its history (the entry's snapshot after its "=") is what its file
+    // holds unless it was changed already
+    m_unchangedSnapshot = IsModified() ? QString() : UndoList.constFirst().mid(1);
+}
+
+void TFrame_FormulWindow::stepTaken()
+{
+    // The entry stands for the state shown, recalculated as it is now (an entry taken before
+    // the set was calculated gives more than it held): that state taken again is no new step.
+    if (UndoIndex < 0 || UndoIndex >= UndoList.size())
+        return;
+    const QString shown = documentsSnapshot();
+    QString& entry = UndoList[UndoIndex];
+    if (!startsWith(entry, kBeforeMarker) && !startsWith(entry, kAfterMarker))
+        entry = entry.left(entry.indexOf(QLatin1Char('=')) + 1) + shown;
+    // back at what was opened or saved the set is unchanged; any other step changes it
+    if (!m_unchangedSnapshot.isEmpty())
+        SetModified(shown != m_unchangedSnapshot);
 }
 
 bool TFrame_FormulWindow::restoreUndoEntry()
@@ -137,6 +163,7 @@ void TFrame_FormulWindow::Undo()
     if (UndoIndex > 0 && startsWith(UndoList.at(UndoIndex), kBeforeMarker))
         --UndoIndex;
     recalcCurrentDocument();
+    stepTaken();
 }
 
 void TFrame_FormulWindow::Redo()
@@ -154,6 +181,7 @@ void TFrame_FormulWindow::Redo()
     }
     restoreUndoEntry();
     recalcCurrentDocument();
+    stepTaken();
 }
 
 void TFrame_FormulWindow::StartUndoTimer()

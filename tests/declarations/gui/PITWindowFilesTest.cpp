@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "base/DesktopMail.h"
+#include "base/Cp1250.h"
 #include "base/QelIni.h"
 #include "base/SafeFile.h"
 #include "base/gui/WindowRoutines.h"
@@ -14,8 +15,10 @@
 #include "shell/declarations/NewDeclarationWizard.h"
 #include "shell/declarations/PITWindow.h"
 #include "shell/declarations/SavedFilesChooser.h"
+#include "shell/declarations/SendCommand.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/fields/FormulField.h"
 #include "formmodel/engine/PITUnitManager.h"
 #include "formmodel/document/ProductDocType.h"
 #include "sets/FormulUtils.h"
@@ -44,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -377,11 +381,20 @@ TEST_F(PITWindowFiles, AFormWithoutAUnitLeavesTheSetReadOnly)
     window->FormulWindowmenu_SaveClick();
     const QString saved = fileName();
     window->SetReadOnly(false);
+    // a file of another name with such a set: looked at, and not even kept as a set file
+    const QString other = docs + QStringLiteral("bez jednostki.pit");
+    ASSERT_TRUE(QFile::copy(saved, other));
+    window->OpenFile(other);
+    ASSERT_TRUE(AuxiliaryPITWindow());
+    TFrame_FormulWindow* aux = AuxiliaryPITWindow()->FormulWindowFrame();
+    EXPECT_TRUE(aux->ReadOnly());
+    aux->UpdateMenus();
+    EXPECT_FALSE(aux->Item(QStringLiteral("menu_SaveAs"))->isEnabled());
     window->OpenFile(saved);
     EXPECT_TRUE(window->ReadOnly());
     TFrame_FormulWindow* fresh = nullptr;
     for (TFrame_FormulWindow* f : FormulWindowList())
-        if (f != frame())
+        if (f != frame() && f != aux)
             fresh = f;
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->ReadOnly());
@@ -456,8 +469,8 @@ TEST_F(PITWindowFiles, AWizardsPitZIsCalculatedWithItsReturnAndSavedSo)
 }
 
 // Whatever road opens a set into a window, the set as opened is the first step of the window's
-// undo history: the first change after it is undone back to it, and the history of what the
-// window held before is gone with that set.
+// undo history: the first change after it is undone back to it, which leaves the set unchanged,
+// and the history of what the window held before is gone with that set.
 TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
 {
     names = {{QStringLiteral("Historia"), false}};
@@ -530,19 +543,98 @@ TEST_F(PITWindowFiles, EveryOpenStartsTheHistoryWithTheSetAsOpened)
                                                                                QStringLiteral("ADAM"));
         f->AddUndo(QString(), 0);
         EXPECT_EQ(f->UndoIndex, 1);
+        EXPECT_TRUE(f->IsModified());
         f->Undo();
         EXPECT_EQ(name(), QStringLiteral("JAN"));
+        // back at the set as opened nothing is changed, and the redo changes it again
+        EXPECT_FALSE(f->IsModified());
+        f->Redo();
+        EXPECT_EQ(name(), QStringLiteral("ADAM"));
+        EXPECT_TRUE(f->IsModified());
+        f->Undo();
+        EXPECT_FALSE(f->IsModified());
+    }
+}
+
+// A change undone back to the set as opened, or as last saved, leaves nothing to save: neither
+// the close nor the sending asks. Redo, or an undo past the save, changes the set again. A
+// PIT-37 alone and a couple's joint PIT-37 with its attachments, each opened from its file.
+TEST_F(PITWindowFiles, UndoneBackToTheOpenedOrSavedSetNothingIsChanged)
+{
+    RegisterAllTaxUnits(); // as the program starts
+    QFile joint(QStringLiteral(TAVO_FIXTURES_DIR "/deductions/joint_pit37.txt"));
+    ASSERT_TRUE(joint.open(QIODevice::ReadOnly));
+    const QStringList jointText = Cp1250ToWide(joint.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    struct Case {
+        const char* name;
+        const char* field;  // a field of the first return, changed
+        QStringList text;   // the set, when not the PIT-37 the window holds
+    };
+    for (const Case& c : {Case{"a PIT-37", "12", {}}, Case{"a joint PIT-37 with PIT/O and PIT/D", "37", jointText}}) {
+        SCOPED_TRACE(c.name);
+        TFrame_FormulWindow* f = frame();
+        if (!c.text.isEmpty()) {
+            QStringList lines = c.text;
+            ASSERT_TRUE(f->OpenData(QString(), &lines, {.Show = true, .Calculate = true}));
+            ASSERT_GT(f->Documents().Count(), 2);
+        }
+        names = {{QString::fromLatin1(c.name), false}};
+        window->FormulWindowmenu_SaveAsClick();
+        const QString saved = fileName();
+        ASSERT_TRUE(QFileInfo(saved).isFile());
+        ASSERT_TRUE(window->OpenFile(saved));
+        TFormulData* pit = f->Documents().GetData(0);
+        const auto change = [&](const QString& Value) {
+            TFormulField* field = pit->FindField(QLatin1String(c.field));
+            field->SetValue(Value);
+            f->ValuesStored(pit, field, false);
+            f->AddUndo(QString(), 0);
+        };
+        // the sending's question whether to save the changed set: asked, and answered "Anuluj"
+        // (as is a list of errors before it)
+        const auto sendAsksToSave = [&] {
+            ui->shown.clear();
+            ui->answers = {ID::CANCEL, ID::CANCEL};
+            PrepareSend(window);
+            return std::any_of(ui->shown.begin(), ui->shown.end(),
+                               [](const auto& Box) { return Box.text.contains(QStringLiteral("modyfikowano dane")); });
+        };
+        const QString opened = pit->FindField(QLatin1String(c.field))->GetValueText();
+        ui->shown.clear();
+        ASSERT_FALSE(f->IsModified());
+        change(QStringLiteral("54321"));
+        EXPECT_TRUE(f->IsModified());
+        EXPECT_TRUE(sendAsksToSave());
+        f->Undo();
+        EXPECT_EQ(pit->FindField(QLatin1String(c.field))->GetValueText(), opened);
+        EXPECT_FALSE(f->IsModified());
+        ui->shown.clear();
+        EXPECT_TRUE(f->CloseQuery());
+        EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+        EXPECT_FALSE(sendAsksToSave());
+        f->Redo();
+        EXPECT_TRUE(f->IsModified());
+
+        // saved with the change: that is the set's unchanged state from then on
+        window->FormulWindowmenu_SaveClick();
+        EXPECT_FALSE(f->IsModified());
+        f->Undo();
+        EXPECT_TRUE(f->IsModified()) << "the file holds the change";
+        f->Redo();
+        EXPECT_FALSE(f->IsModified());
     }
 }
 
 // Last year's file (or a set file of any other name) shows its pages in the window it opened
-// in, not the start panel.
-TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
+// in, not the start panel, and is never written there. "Zapisz jako" keeps it as a set file,
+// which that window holds from then on as the user's own set; the file it came from stays.
+TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPagesAndIsKeptAsASetFile)
 {
     names = {{QStringLiteral("Zestaw"), false}};
     window->FormulWindowmenu_SaveClick();
     const QString other = docs + QStringLiteral("zestaw.pit");
     ASSERT_TRUE(QFile::copy(fileName(), other));
+    const QByteArray otherBytes = readBytes(other);
     window->OpenFile(other);
     TForm_PITWindow* aux = AuxiliaryPITWindow();
     ASSERT_NE(aux, nullptr);
@@ -550,6 +642,37 @@ TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPages)
     EXPECT_TRUE(aux->windowTitle().contains(QStringLiteral("zestaw.pit"))) << aux->windowTitle().toStdString();
     EXPECT_EQ(aux->FormulWindowFrame()->Documents().Count(), 1);
     EXPECT_TRUE(aux->Panel2()->isHidden()) << "the start panel gives way to the pages";
+
+    TFrame_FormulWindow* f = aux->FormulWindowFrame();
+    const auto item = [f](const char* Name) {
+        f->UpdateMenus();
+        return f->Item(QString::fromLatin1(Name));
+    };
+    EXPECT_FALSE(item("menu_Save")->isEnabled()) << "a file of another name is not written";
+    ASSERT_TRUE(item("menu_SaveAs")->isEnabled());
+    proposals.clear();
+    names = {{QStringLiteral("Kopia zestawu"), false}};
+    item("menu_SaveAs")->trigger();
+    EXPECT_EQ(proposals, QStringList{QStringLiteral("zestaw")});
+    const QString kept = file(QStringLiteral("Kopia zestawu"));
+    EXPECT_EQ(f->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString(), kept);
+    EXPECT_FALSE(aux->ReadOnly());
+    EXPECT_EQ(aux->windowTitle().toStdString(), (kept.chopped(DocumentExt.size()) + QStringLiteral(" - Tavo 2012 (2)")).toStdString())
+        << "named after the set file, not read-only";
+    EXPECT_EQ(readBytes(other), otherBytes);
+    EXPECT_TRUE(indexedFiles().contains(QFileInfo(kept).fileName())) << indexedFiles().join(QLatin1Char(' ')).toStdString();
+
+    // the window's own set now: changed and saved into the set file, the other file as it was
+    f->Documents().FindByAlias(QStringLiteral("PIT37_18"))->SetFieldValue(QStringLiteral("12"), QString(),
+                                                                           QStringLiteral("ADAM"));
+    ASSERT_TRUE(item("menu_Save")->isEnabled());
+    item("menu_Save")->trigger();
+    EXPECT_EQ(readBytes(other), otherBytes);
+    TFrame_FormulWindow reread;
+    ASSERT_TRUE(reread.OpenData(kept, nullptr, {.Calculate = true}));
+    ASSERT_NE(reread.Documents().FindByAlias(QStringLiteral("PIT37_18")), nullptr);
+    EXPECT_EQ(reread.Documents().FindByAlias(QStringLiteral("PIT37_18"))->FindField(QStringLiteral("12"))->GetValueText(),
+              QStringLiteral("ADAM"));
 }
 
 // A set file one window holds, opened in another, brings the window that holds it to the front;
