@@ -591,10 +591,10 @@ TEST_F(PITWindowFiles, UndoneBackToTheOpenedOrSavedSetNothingIsChanged)
             f->AddUndo(QString(), 0);
         };
         // the sending's question whether to save the changed set: asked, and answered "Anuluj"
-        // (as is a list of errors before it)
+        // (the list of errors before it answered "Nie", which goes on to the sending)
         const auto sendAsksToSave = [&] {
             ui->shown.clear();
-            ui->answers = {ID::CANCEL, ID::CANCEL};
+            ui->answers = {ID::NO, ID::CANCEL};
             PrepareSend(window);
             return std::any_of(ui->shown.begin(), ui->shown.end(),
                                [](const auto& Box) { return Box.text.contains(QStringLiteral("modyfikowano dane")); });
