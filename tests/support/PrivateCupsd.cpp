@@ -120,16 +120,43 @@ bool TPrivateCupsd::RefuseJobs(const QString& Reason, QString* Error)
     return true;
 }
 
+namespace {
+
+// Whether the process is stopped ("T" in its status line), as a signal leaves it only once the
+// kernel has run it: a loaded machine may answer one more question in between.
+bool isStopped(qint64 Pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name >= 0 && line.mid(name + 2, 1) == "T";
+}
+
+// Sends Signal and waits (a minute at most) until the process is stopped or running as Stopped says.
+void signalAndWait(const QProcess& Process, int Signal, bool Stopped)
+{
+    if (Process.state() != QProcess::Running)
+        return;
+    const qint64 pid = Process.processId();
+    ::kill(pid_t(pid), Signal);
+    QElapsedTimer t;
+    t.start();
+    while (isStopped(pid) != Stopped && t.elapsed() < 60000)
+        QThread::yieldCurrentThread();
+}
+
+} // namespace
+
 void TPrivateCupsd::Hang()
 {
-    if (m_cupsd.state() == QProcess::Running)
-        ::kill(pid_t(m_cupsd.processId()), SIGSTOP);
+    signalAndWait(m_cupsd, SIGSTOP, true);
 }
 
 void TPrivateCupsd::Answer()
 {
-    if (m_cupsd.state() == QProcess::Running)
-        ::kill(pid_t(m_cupsd.processId()), SIGCONT);
+    signalAndWait(m_cupsd, SIGCONT, false);
 }
 
 void TPrivateCupsd::Stop()
