@@ -34,7 +34,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -75,17 +74,6 @@ void shoot(QWidget& W, const QString& Name)
         W.grab().save(shotPath(Name));
     }
     W.hide();
-}
-
-QString edekxml(const QString& Fixture)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TAVO_EDEKXML), {FixturePath(QStringLiteral("edeklaracje/") + Fixture)});
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Every dialog goes to the handler of its object name; others are cancelled.
@@ -206,7 +194,9 @@ TEST_F(SendingDialog, SendsWithoutSignatureAndKeepsTheReceiptButNeverTheAmount)
         TSelectFormulToSendCore core(&q);
         exports = core.GenerateReturn(ret).Exports;
     }
-    QString expected = edekxml(QStringLiteral("pit37_joint_pito_pitd.txt"));
+    QString expected;
+    int status = -1;
+    RunEdekxml({FixturePath(QStringLiteral("edeklaracje/pit37_joint_pito_pitd.txt"))}, status, &expected);
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(InsertAuthorisingElement(expected, AuthorisingElement(AuthorisingDataFromExports(exports, Currency::fromUnits(123456700)), true)));
     const QString sent = QString::fromUtf8(QByteArray::fromBase64(server.Requests[0].Param));
