@@ -317,9 +317,10 @@ void BM_BatchRoadInProcess(benchmark::State& state)
 }
 
 // edekxml's calculation of a set of Count empty PIT-37 returns: the set read from its data
-// text, each return linked with the first (LDID1) and relinked as edekxml relinks them (one
-// chain as long as the set), every document calculated. The time of one document should stay flat as the set
-// grows (a walk once went one call deeper, and once round the whole set, for each return).
+// text, each return linked with the first by its LDID1 line, as edekxml links them (one group
+// as large as the set), every document calculated. The time of one document should stay flat
+// as the set grows (a walk once went one call deeper, and once round the whole set, for each
+// return).
 // In instructions, the calculation alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredDeclarationSet*'
 //       ./bench_batch --benchmark_filter='BM_DeclarationSetOfReturns/20000'
