@@ -614,6 +614,9 @@ QStringList unreadLines(const QList<TBatchBlock>& Blocks)
     QStringList lines;
     for (qsizetype b = 0; b < Blocks.size(); ++b) {
         const TBatchBlock& block = Blocks[b];
+        // a block read whole costs a batch return nothing here
+        if (block.HasEntries && block.Unread.isEmpty())
+            continue;
         const QString name = BatchBlockName(b, block.Symbol, block.Id);
         if (!block.HasEntries)
             lines << QStringLiteral("Blok %1: nie ma wiersza [FormulData], po którym idą wpisy pozycji, więc z bloku nie "
