@@ -48,6 +48,9 @@ SILENT = ('Serwer wydruku nie odpowiada: nie udało się odczytać listy drukare
           ' ponownie za chwilę.')
 # a window waits 4 s for the print server; the print system itself waits minutes
 WITHIN = 10
+PITO = ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")
+LIBRARY_TITLE = "Drukowanie, tworzenie PDF"
+PROFILE = "Dwie kopie"
 
 
 def answering(d, done, what):
@@ -142,12 +145,12 @@ def open_print_window(d, chosen=False):
     return frame
 
 
-def ask_library_print(d, title):
+def ask_library_print(d):
     """"Plik / Drukuj" in the program with its layout library; a new return's empty fields are
     printed in spite of them."""
     walk.menu(d, "Plik", "Drukuj")
     d.wait(lambda: d.state()["modal"] != "-", "the error question or the print window", 30)
-    if title not in d.state()["modal"]:
+    if LIBRARY_TITLE not in d.state()["modal"]:
         d.click_rect(d.wait_rect("button Nie"))
 
 
@@ -298,17 +301,12 @@ def library_profile_walk(program, printexport, data, shots):
         server.stop()
 
 
-PITO = ("1. Odliczenia - PIT/D, PIT-2K, PIT/O", "PIT / O")
-LIBRARY_TITLE = "Drukowanie, tworzenie PDF"
-PROFILE = "Dwie kopie"
-
-
 def library_window(d):
     return int(x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + LIBRARY_TITLE).split()[-1])
 
 
 def open_library_window(d):
-    ask_library_print(d, LIBRARY_TITLE)
+    ask_library_print(d)
     d.wait(lambda: LIBRARY_TITLE in d.state()["modal"], "the print window", 60)
 
 
@@ -578,16 +576,15 @@ def library_window_walk(program, shots):
     server.start()
     d.env["CUPS_SERVER"] = server.socket
     server.hang()
-    title = "Drukowanie, tworzenie PDF"
 
     def steps(d):
         walk.start(d)
         walk.new_set(d, "PIT 37")
 
         d.step("a print server that hangs: the layout library's print window opens within seconds and says so")
-        ask_library_print(d, title)
+        ask_library_print(d)
         started, answers = time.time(), 0
-        while title not in d.state()["modal"]:
+        while LIBRARY_TITLE not in d.state()["modal"]:
             answers += 1
             if time.time() - started > 60:
                 raise StepFailed("the print window did not open in 60 s with the print server hanging")
@@ -601,11 +598,8 @@ def library_window_walk(program, shots):
         except StepFailed:
             raise StepFailed("the print window does not say that the server does not answer: %r"
                              % d.ask("label l_PrintersUnread")) from None
-        ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
-        d.window_shot(int(ids[-1]), "library-window-server-hangs")
-
-        d.click_rect(d.wait_rect("button Zamknij"))
-        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+        d.window_shot(library_window(d), "library-window-server-hangs")
+        close_library_window(d)
 
         d.step("the server answers again: the print window lists its queue, chosen by a click")
         server.answer()
@@ -613,18 +607,15 @@ def library_window_walk(program, shots):
         def open_with_queue():
             # the question left hanging before ends once the server answers; a window opened
             # before that still says so, and is closed and opened again
-            ask_library_print(d, title)
-            d.wait(lambda: title in d.state()["modal"], "the print window", 60)
+            open_library_window(d)
             if d.ask("label l_PrintersUnread") == "none":
                 return True
-            d.click_rect(d.wait_rect("button Zamknij"))
-            d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+            close_library_window(d)
             return False
         d.wait(open_with_queue, "the print window with the server's printers", 120)
 
         d.wait(lambda: choose_profile(d, QUEUE), "the queue %s in the print window's profiles" % QUEUE, 60)
-        ids = x(d, "xdotool", "search", "--onlyvisible", "--name", "^" + title).split()
-        d.window_shot(int(ids[-1]), "library-window-queue-chosen")
+        d.window_shot(library_window(d), "library-window-queue-chosen")
 
         d.step("a profile of the queue stored through the profile menu")
         stored = "Nowy " + QUEUE
@@ -633,7 +624,7 @@ def library_window_walk(program, shots):
         d.click_rect(d.wait_rect("menu Nowy profil drukowania"))
         d.wait(lambda: "Tworzenie nowego profilu drukowania" in d.state()["modal"], "the profile editor", 30)
         d.click_rect(d.wait_rect("button Akceptuj"))
-        d.wait(lambda: title in d.state()["modal"], "the profile editor to close", 30)
+        d.wait(lambda: LIBRARY_TITLE in d.state()["modal"], "the profile editor to close", 30)
 
         def queue_again():
             # the server answering again: the queue's profile is taken once the question left
@@ -661,16 +652,16 @@ def library_window_walk(program, shots):
         busy = "=" + BUSY % QUEUE
         d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 60)
         print("  Ustawienia answered %.1f s after the click with the print server hanging" % (time.time() - started), flush=True)
-        if title not in d.state()["modal"]:
+        if LIBRARY_TITLE not in d.state()["modal"]:
             raise StepFailed("a dialog opened over the print window: %s" % d.state()["modal"])
-        d.window_shot(int(ids[-1]), "library-window-settings-server-hangs")
+        d.window_shot(library_window(d), "library-window-settings-server-hangs")
 
         d.step("the PDF profile and the queue's again while that question hangs: the PDF profile stays, said at once")
         d.wait(lambda: choose_profile(d, "=> Do pliku PDF"), "the PDF profile chosen", 20)
         d.wait(lambda: d.ask("label l_PrintersUnread") == "none", "the line to go with the PDF profile", 20)
         d.wait(lambda: choose_profile(d, QUEUE), "the queue's profile chosen", 20)
         d.wait(lambda: d.ask("label l_PrintersUnread") == busy, "the window's line that the queue is out of reach", 20)
-        d.window_shot(int(ids[-1]), "library-window-profile-server-hangs")
+        d.window_shot(library_window(d), "library-window-profile-server-hangs")
 
         d.step("the server hangs again: the stored profile of the queue chosen leaves the PDF profile within seconds, said")
         queue_again()
@@ -681,9 +672,8 @@ def library_window_walk(program, shots):
         _, answers, longest = answering(d, lambda: d.ask("label l_PrintersUnread") == busy,
                                         "the window's line that the queue is out of reach")
         said_answering(d, "the stored profile of the queue said so", (time.time() - started, answers, longest))
-        d.window_shot(int(ids[-1]), "library-window-stored-profile-server-hangs")
-        d.click_rect(d.wait_rect("button Zamknij"))
-        d.wait(lambda: title not in d.state()["modal"], "the print window to close", 30)
+        d.window_shot(library_window(d), "library-window-stored-profile-server-hangs")
+        close_library_window(d)
 
     try:
         return run_walk(d, "library print window walk", steps)

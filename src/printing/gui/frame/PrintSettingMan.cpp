@@ -38,9 +38,9 @@ QString TPrintSettingMan::ProfileSection() const
     return kRoot + QLatin1Char('\\') + ProfileId;
 }
 
-QString TPrintSettingMan::PrinterSection() const
+QString TPrintSettingMan::PrinterSection(const QString& Printer) const
 {
-    return ProfileSection() + QLatin1Char('\\') + PrinterKey(PrinterName);
+    return ProfileSection() + QLatin1Char('\\') + PrinterKey(Printer);
 }
 
 QString TPrintSettingMan::scopedValue(const QString& Section, const QString& Key) const
@@ -146,7 +146,7 @@ bool TPrintSettingMan::LoadProfile()
             // the printer the profile was saved with is not here (printexport's own, another
             // machine's): what the profile keeps for it, as long as it keeps nothing for this one
             if (text.isEmpty() && !saved.isEmpty() && saved != PrinterName && !m_host.PrinterInstalled(saved))
-                text = scopedValue(ProfileSection() + QLatin1Char('\\') + PrinterKey(saved), FormSymbol);
+                text = scopedValue(PrinterSection(saved), FormSymbol);
             ReadSettings(SettingsCommaLines(text));
             LoadDevModeHex();
             return true;

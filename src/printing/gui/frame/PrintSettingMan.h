@@ -81,7 +81,9 @@ public:
     QString ProfileName() const { return m_profileName; }
     QString SavedSettingsText() const { return m_savedSettings; }
     QString ProfileSection() const;
-    QString PrinterSection() const;
+    // The profile's section of Printer (by default the printer in use).
+    QString PrinterSection() const { return PrinterSection(PrinterName); }
+    QString PrinterSection(const QString& Printer) const;
 
 private:
     QString scopedValue(const QString& Section, const QString& Key) const;
