@@ -138,11 +138,11 @@ for finding in "${findings[@]}"; do
     if answer=$(send --dest=pl.qeltv.Tavo2012NG /pl/qeltv/Tavo2012NG pl.qeltv.Tavo2012NG.ITAVO2012QEL.NewWindow \
                 int64:0 boolean:false string:"$text" 2>&1); then
       [ "$window" = opens ] || fail "NewWindow, $name: the window opened: $answer"
-      printf '%s\n' "$answer" | grep -q 'object path "/pl/qeltv/Tavo2012NG/window/' || fail "NewWindow, $name: $answer"
+      grep -q 'object path "/pl/qeltv/Tavo2012NG/window/' <<<"$answer" || fail "NewWindow, $name: $answer"
     else
       [ "$window" = fails ] || fail "NewWindow, $name: the call failed: $answer"
-      printf '%s\n' "$answer" | grep -q 'pl.qeltv.Tavo2012NG.Error.OpenFailed' || fail "NewWindow, $name: $answer"
-      printf '%s\n' "$answer" | grep -qF -- "$line" || fail "NewWindow, $name: the line is not told: $answer"
+      grep -q 'pl.qeltv.Tavo2012NG.Error.OpenFailed' <<<"$answer" || fail "NewWindow, $name: $answer"
+      grep -qF -- "$line" <<<"$answer" || fail "NewWindow, $name: the line is not told: $answer"
     fi
   fi
   echo "$name: every road as its table row says"

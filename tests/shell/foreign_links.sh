@@ -42,7 +42,7 @@ for road in "${roads[@]}"; do
     status=$?
     [ "$status" != 0 ] || fail "$name to $out: status 0"
     # (the batch tells its files' failures on the standard output)
-    cat "$work/stdout" "$work/stderr" | grep -q 'dowiązanie symboliczne innego użytkownika' \
+    grep -q 'dowiązanie symboliczne innego użytkownika' "$work/stdout" "$work/stderr" \
       || fail "$name to $out: not told: $(cat "$work/stdout" "$work/stderr")"
     [ "$(cat "$private/notes.txt")" = notes ] || fail "$name to $out: the file the link names was written"
     [ "$(ls -A "$private")" = notes.txt ] || fail "$name to $out: written into the folder the link names: $(ls -A "$private")"

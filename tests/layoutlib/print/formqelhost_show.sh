@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen HOME="$work" TMPDIR="$work" XDG_RUNTIME_DIR="$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$host" --help | grep -q 'otwiera na ekranie' || fail "--help does not say where the windows open"
+grep -q 'otwiera na ekranie' <<<"$("$host" --help)" || fail "--help does not say where the windows open"
 
 "$host" --lib "$lib" --values "$values" --show 0 --shot "$work/print.png" >/dev/null
 [ -s "$work/print.png" ] || fail "no picture of the window"
