@@ -739,6 +739,7 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     m_unplaced << std::move(ties.Unplaced);
     m_shared << std::move(ties.Shared);
     m_unlinked << std::move(ties.UnlinkedSpouse);
+    m_onePerson << std::move(ties.LinkedAsOnePerson);
     for (const TFormulData* D : ties.SharedDocuments)
         m_sharedAlias.insert(D);
     m_contrary << CheckReadDocuments(Documents);
@@ -807,6 +808,8 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
         m_shared, 1);
     add(TBatchFindingGroup::UnlinkedSpouse,
         QStringLiteral("Zeznania małżonka %1 niepowiązane z zeznaniem współmałżonka:"), m_unlinked, 1);
+    add(TBatchFindingGroup::LinkedAsOnePerson, QStringLiteral("Zeznania %1 powiązane jak zeznania jednej osoby:"),
+        m_onePerson, 1);
     add(TBatchFindingGroup::ContraryTie, QStringLiteral("Załączniki %1 dołączone do innego zeznania, niż mówią zeznania:"),
         m_contrary, 1);
     add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);

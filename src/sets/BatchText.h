@@ -141,6 +141,7 @@ struct TBatchFindingGroup {
         UnplacedTie,
         SharedAlias,
         UnlinkedSpouse,
+        LinkedAsOnePerson,
         ContraryTie,
         Unreadable,
         CutAtBlank,
@@ -217,7 +218,7 @@ private:
     };
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_contrary, m_unreadable, m_cutAtBlank,
+    QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_onePerson, m_contrary, m_unreadable, m_cutAtBlank,
         m_unknownOptions, m_unknownPositions, m_repeated;
     QList<TEmptied> m_emptied;
     QSet<const TFormulData*> m_sharedAlias;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -945,6 +946,7 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
         isReturn[d] = Documents[d]->MainDataIDCount() == 0 && usesOf(Documents[d]).empty();
     const auto spouse = [&](size_t D) { return spouseReturnAlias(Documents[D]->GetAlias()); };
     TIndexSets person(count), couple(count);
+    bool linkedReturns = false;
     for (size_t d = 0; d < count; ++d) {
         const TFormulData* doc = Documents[d];
         for (int m = 0; m < doc->MainDataCount(); ++m)
@@ -955,8 +957,32 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
             if (at == byId.cend() || *at == d)
                 continue;
             couple.Join(d, *at);
-            if (isReturn[d] && isReturn[*at] && spouse(d) == spouse(*at))
+            if (isReturn[d] && isReturn[*at] && spouse(d) == spouse(*at)) {
                 person.Join(d, *at);
+                linkedReturns = true;
+            }
+        }
+    }
+    // One person files one return of a form: two of one form linked as one person's (the
+    // spouse's alias left out or mistyped) would each count the other's attachments, the
+    // couple's PIT/D in both.
+    if (linkedReturns) {
+        std::map<std::pair<size_t, QString>, size_t> formOf;
+        for (size_t d = 0; d < count; ++d) {
+            if (!isReturn[d])
+                continue;
+            const auto [at, added] = formOf.try_emplace({person.Of(d), UpperCasePL(Documents[d]->FormSymbol)}, d);
+            if (added)
+                continue;
+            const size_t first = at->second;
+            const QString symbol = Documents[d]->FormSymbol;
+            result.LinkedAsOnePerson
+                << QStringLiteral("Bloki %1 i %2 to zeznania %3 powiązane (LDID) jak zeznania jednej osoby "
+                                  "(ALIAS=%4 i ALIAS=%5), a jedna osoba składa jedno zeznanie %3, więc każde z nich "
+                                  "policzyłoby załączniki drugiego (wspólny PIT/D w obu). Zeznanie małżonka ma "
+                                  "ALIAS=%3_M; zeznań osób, które nie są małżonkami, nie wiąże się: usuń ich LDID.")
+                       .arg(blockName(first), blockName(d), symbol, BatchParamShown(Documents[first]->GetAlias()),
+                            BatchParamShown(Documents[d]->GetAlias()));
         }
     }
     // the return each block comes after in the text (its own, for a return)

@@ -63,13 +63,16 @@ void InstallOnePersonReturn(TOnePersonReturn OnePerson);
 // an untaken tie is not told here again. Shared: two blocks under one alias of one return, of
 // which the return counts one only, a line for each alias. UnlinkedSpouse: a spouse's return
 // (its alias ends in "_M") linked, through the LDID lines of the set, to no return of the
-// other spouse, which is calculated as if there were none.
+// other spouse, which is calculated as if there were none. LinkedAsOnePerson: two returns of
+// one form linked as one person's (neither, or both, with the spouse's alias), each of which
+// would count the other's attachments (a couple's PIT/D in both), a line for each pair.
 struct TTieFindings {
     QStringList SameId;
     QStringList Untaken;
     QStringList Unplaced;
     QStringList Shared;
     QStringList UnlinkedSpouse;
+    QStringList LinkedAsOnePerson;
     // The blocks under a shared alias: what one of them writes into another is no entry the
     // calculation replaced.
     std::vector<const TFormulData*> SharedDocuments;

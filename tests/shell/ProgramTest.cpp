@@ -622,6 +622,15 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
          "Blok 2 (PIT37_18, ID=ONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem "
          "współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). "
          "Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=ON): wpisz w [PARAM] LDID1=ON."},
+        // the spouse's alias left out or mistyped: two returns of one person, each with the PIT/D
+        {couple, "ALIAS=PIT37_18_M\r\n", "",
+         "Bloki 1 (PIT37_18, ID=ON) i 2 (PIT37_18, ID=ONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej "
+         "osoby (ALIAS=PIT37_18 i ALIAS=PIT37_18), a jedna osoba składa jedno zeznanie PIT37_18, więc każde z nich "
+         "policzyłoby załączniki drugiego (wspólny PIT/D w obu). Zeznanie małżonka ma ALIAS=PIT37_18_M; zeznań osób, "
+         "które nie są małżonkami, nie wiąże się: usuń ich LDID."},
+        {couple, "ALIAS=PIT37_18_M", "ALIAS=PIT37_18_N",
+         "Bloki 1 (PIT37_18, ID=ON) i 2 (PIT37_18, ID=ONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej "
+         "osoby (ALIAS=PIT37_18 i ALIAS=PIT37_18_N)"},
     };
     for (const auto& m : mistypes) {
         SCOPED_TRACE(m.line);
@@ -639,8 +648,9 @@ TEST_F(ProgramBatch, TheReadmeExamplesGiveTheirFigures)
 }
 
 // Clients of an office in one data text, each with the README's PIT-37 and PIT/O: a second
-// client copied with the first one's ID, or a client's PIT/O tied to another client's return,
-// is refused and told, never calculated into the other's return. Two PIT/O of one person
+// client copied with the first one's ID, a client's PIT/O tied to another client's return, or
+// a client's return linked to another's, is refused and told, never calculated into the
+// other's return. Two PIT/O of one person
 // under one alias are told to be numbered; of two persons, to be tied each to its own return.
 TEST_F(ProgramBatch, SeparateClientsInOneTextAreToldApart)
 {
@@ -670,6 +680,10 @@ TEST_F(ProgramBatch, SeparateClientsInOneTextAreToldApart)
          "bloku 1 (PIT37_18, ID=ZEZNANIE), blok 4 po bloku 3 (PIT37_18, ID=NOWAK)): załącznik dołącza się do zeznania "
          "swojej osoby, wpisując w MDID1 jego ID, a każde zeznanie ma własne ID.",
          "Każdej kopii nadaj własny numer"},
+        {"a second client's return linked to the first one's",
+         kowalski + pitO + renamed(nowak, "ID=ZEZNANIE", "ID=NOWAK\r\nLDID1=ZEZNANIE"),
+         "Bloki 1 (PIT37_18, ID=ZEZNANIE) i 3 (PIT37_18, ID=NOWAK) to zeznania PIT37_18 powiązane (LDID) jak zeznania "
+         "jednej osoby", ""},
         {"two PIT/O of one client under one alias", kowalski + pitO + renamed(pitO, "ID=ULGI", "ID=ULGI2"),
          "Bloki 2 (PITO_18A, ID=ULGI) i 3 (PITO_18A, ID=ULGI2) dołączone do PIT37_18 (ID=ZEZNANIE) mają ten sam "
          "ALIAS=PITO_Z1: zeznanie uwzględni tylko jeden z nich. Każdej kopii nadaj własny numer (PITO_Z1 do PITO_Z20).",

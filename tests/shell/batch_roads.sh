@@ -59,6 +59,8 @@ sed '0,/^\[FormulData\]$/s//[FormulDta]/' "$fixture" >"$work/section.txt"
 # apart linked to none of the other spouse's returns
 printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT36_18\n[PARAM]\nID=ZEZNANIE\n[FormulData]\n1=1234567883\n6=01\n11=KOWALSKI\n12=JAN\n451=100000\n355=8000\n[ENDDATA]\n[BEGINDATA]\n[Files]\nProjectSymbol=PITB_11\n[PARAM]\nID=PITB\nMDID1=ZEZNANIE\nALIAS=PITB_M_Z1\n[FormulData]\n9=WARSZAWA\n10=100000\n11=40000\n[ENDDATA]\n' >"$work/spousealias.txt"
 sed '/^LDID1=MAZ$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/unlinked.txt"
+# the couple's set linked, the spouse's alias left out: two returns of one person, each with the PIT/D
+sed '/^ALIAS=PIT37_18_M$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/oneperson.txt"
 # a couple filing apart, linked as the README says (his PIT-37, her PIT-37 linked to it, her
 # PIT-28 linked to hers), his PESEL with a wrong check digit (the fixture's lines end in CR LF)
 awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR == 2 || NR == 4 || NR == 5 { print "[BEGINDATA]" $0 }' \
@@ -80,6 +82,7 @@ findings=(
   'section|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37), wiersz 6: sekcji "[FormulDta]" nie ma w tekście danych, więc nie wczytano niczego pod nią'
   'spousealias|1|1|1|1|fails|Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_M_Z1 jest aliasem załącznika małżonka, który uwzględnia tylko zeznanie wspólne małżonków, a PIT36_18 to zeznanie jednej osoby (w poz. 6 zaznaczono kwadrat 1)'
   'unlinked|1|1|1|1|fails|Blok 2 (PIT37_18, ID=ZONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=MAZ): wpisz w [PARAM] LDID1=MAZ.'
+  'oneperson|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=MAZ) i 2 (PIT37_18, ID=ZONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18 i ALIAS=PIT37_18), a jedna osoba składa jedno zeznanie PIT37_18'
   'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
   'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
