@@ -2,8 +2,9 @@
 identifier's box away from its strike-out squares gives the identifier the keyboard and the
 number typed lands in it; a click on the printed word "PESEL" or "NIP" strikes the word out and
 the number typed at once lands in the identifier whole, a PESEL typed after "PESEL" taking that
-strike back (also on PIT-36); a key in a field of a printed return whose list holds a longer
-entry, answered "Nie", leaves the field as it was after Esc and Tab; Tab walks the donees of
+strike back (also on PIT-36, and on a printed return after "Tak" to its question, "Nie"
+striking nothing); a key in a field of a printed return whose list holds a longer entry,
+answered "Nie", leaves the field as it was after Esc and Tab; Tab walks the donees of
 PIT/O part D in the order the page shows them, each value typed landing in its own field, the
 two amounts of each person included; a click on a check box's square of a printed return asks
 first whether to edit it again, "Nie" leaving the box as it was; on PIT-36 Tab walks a
@@ -266,6 +267,50 @@ def printed_box_click(d):
         d.wait_edit("-")
 
 
+def printed_word_click(d):
+    """A click on the printed word "PESEL" of a printed return asks the question of a printed
+    return first. "Tak": the word is struck and the keyboard is the number's, the PESEL typed
+    at once landing in 1 whole and taking the strike back. "Nie": nothing is struck, and a key
+    typed next reaches the number's editor, which asks again. (The view took the keyboard
+    from the number while the question was up: the eleven digits typed after "Tak" went
+    nowhere.)"""
+    for answer in ("Nie", "Tak"):
+        d.step("a click on the word \"PESEL\" of a printed return, \"%s\", then the PESEL typed" % answer)
+        byhand.open_printed_return(d)
+        window = walk.title_of(d)
+        d.show_field("1")
+        word = byhand.rect_still(d, "field 202 #1")
+        d.click(word[0] + word[2] // 2, word[1] + word[3] // 2)
+        d.wait_state("modal", "UWAGA!", 30)
+        d.window_shot(d.x_window("UWAGA!")["id"], "printed-word-question-%s" % answer)
+        d.click_rect(d.wait_rect("button " + answer))
+        byhand.window_closed(d)
+        if answer == "Tak":
+            d.xdo("type", "--delay", "0", "90010100009\t")
+            try:
+                d.wait_value("1", "90010100009", 20)
+            except StepFailed:
+                d.shot("printed-word-typed-lost")
+                raise
+            walk.expect("the word \"PESEL\" struck after the PESEL typed", struck(d, "202 #1"), False)
+            d.shot("printed-word-typed")
+        else:
+            d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
+            d.type("9")
+            try:
+                d.wait_state("modal", "UWAGA!", 20)
+            except StepFailed:
+                d.shot("printed-word-no-question")
+                raise StepFailed("the key typed after \"Nie\" asked nothing: the keyboard is in %r, not in 1"
+                                 % d.state()["focus"]) from None
+            d.click_rect(d.wait_rect("button Nie"))
+            byhand.window_closed(d)
+            walk.expect("1 after \"Nie\"", d.value("1"), "")
+            walk.expect("the word \"PESEL\" struck after \"Nie\"", struck(d, "202 #1"), False)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
 # A printed return whose 12 holds the beginning of a name typed into 12 before.
 PRINTED_JAN = byhand.PRINTED_RETURN.replace("12=ANNA", "12=JAN")
 
@@ -403,6 +448,7 @@ def main():
         donees_by_tab(d)
         printed_pick_list(d)
         printed_box_click(d)
+        printed_word_click(d)
         typed_across_zoom(d)
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)

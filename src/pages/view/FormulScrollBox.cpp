@@ -747,7 +747,12 @@ bool TFormulScrollBox::viewportEvent(QEvent* Event)
         if (m_dragTimer)
             m_dragTimer->stop();
         if (e->button() == Qt::LeftButton) {
-            QWidget* focused = QApplication::focusWidget();
+            // The keyboard stays with a field the click opened. When the click asked a question
+            // first (a printed return), the window is not active yet as the release comes: the
+            // field is the window's focus widget, which takes the keyboard back with the window
+            // and must not lose it to the view (the number typed after a click on "PESEL" went
+            // nowhere).
+            QWidget* focused = isActiveWindow() ? QApplication::focusWidget() : window()->focusWidget();
             if (!focused || !isAncestorOf(focused))
                 setFocus(Qt::MouseFocusReason);
             const QPoint d = e->globalPosition().toPoint() - m_firstMouse;
