@@ -306,7 +306,7 @@ TEST_F(StartUp, TheWindowlessSetWritesWhatTheWindowWritesWithoutAWidget)
     ASSERT_TRUE(in.open(QIODevice::WriteOnly));
     in.write("[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=FIRST\r\nUC=Moje\r\n[FormulData]\r\n"
              "1=\xA3\xF3\x64\x9F\r\n2=\"12,50\"\r\n[ENDDATA]\r\n"
-             "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=SECOND\r\nLDID1=FIRST\r\n[FormulData]\r\n"
+             "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=SECOND\r\nALIAS=TSTA_1_M\r\nLDID1=FIRST\r\n[FormulData]\r\n"
              "2=abc\r\n[ENDDATA]\r\n");
     in.close();
     const QStringList arguments{"DTX=" + path("in.txt"), "CALC=1", "DTXOUT=" + path("out.txt"), "HIDE=1"};
