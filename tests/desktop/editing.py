@@ -285,6 +285,7 @@ def printed_word_click(d):
         d.window_shot(d.x_window("UWAGA!")["id"], "printed-word-question-%s" % answer)
         d.click_rect(d.wait_rect("button " + answer))
         byhand.window_closed(d)
+        d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
         if answer == "Tak":
             d.xdo("type", "--delay", "0", "90010100009\t")
             try:
@@ -295,7 +296,6 @@ def printed_word_click(d):
             walk.expect("the word \"PESEL\" struck after the PESEL typed", struck(d, "202 #1"), False)
             d.shot("printed-word-typed")
         else:
-            d.wait(lambda: walk.title_of(d) == window, "the keyboard back in the printed return")
             d.type("9")
             try:
                 d.wait_state("modal", "UWAGA!", 20)
