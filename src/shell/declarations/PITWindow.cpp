@@ -63,11 +63,14 @@ int situationOf(TFormulData* Data)
     return Data->FindField(QStringLiteral("1005")) ? Data->GetFieldValue(QStringLiteral("1005")).toString().trimmed().toInt() : 0;
 }
 
-// The choice field of number No: the parent of its first box, or the field itself.
+// The choice field of number No: the parent of its first box, or the field itself; nullptr
+// when that is no choice (its text read as boxes would mark it wrong).
 TFormulField* choiceField(TFormulData* Data, const QString& No)
 {
     TFormulField* field = Data->FindField(No);
-    return field && field->Parent() ? field->Parent() : field;
+    if (field && field->Parent())
+        field = field->Parent();
+    return field && field->DataType() == fdt_Choices ? field : nullptr;
 }
 
 QString choiceText(TFormulData* Data, const QString& No)
@@ -80,6 +83,34 @@ void setChoiceText(TFormulData* Data, const QString& No, const QString& Text)
 {
     if (TFormulField* field = choiceField(Data, No))
         field->SetChoices(field->TextToChoices(Text));
+}
+
+// Whether position 6 of a document of the form Symbol is its box of the filing situation
+// (the returns; of an attachment it is anything else, a PIT/O's first name among them).
+bool hasSituationBox(const QString& Symbol)
+{
+    return Symbol == QLatin1String("PIT36_18") || Symbol == QLatin1String("PIT37_18");
+}
+
+// The filing situation of the set: the code of 1005, a joint return told from one with a
+// deceased spouse by the box 6 of its return as the person ticked it; 0 when none says it.
+int setSituation(const std::vector<TFormulData*>& Documents)
+{
+    int situation = 0;
+    for (TFormulData* data : Documents)
+        if (data->FindField(QStringLiteral("1005")))
+            situation = situationOf(data);
+    if (situation != 3 && situation != 6)
+        return situation;
+    for (TFormulData* data : Documents)
+        if (hasSituationBox(data->FormSymbol)) {
+            const QString text = choiceText(data, QStringLiteral("6"));
+            if (text == QLatin1String("001"))
+                return 3;
+            if (text == QLatin1String("0001"))
+                return 6;
+        }
+    return situation;
 }
 
 QString mainAlias(const QString& Alias)
@@ -739,7 +770,6 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
         return;
     TDocumentList list;
     QStringList extra;
-    int situation = 0;
     for (TFormulData* data : documentsOf(frame)) {
         QString alias = data->GetAlias();
         const bool rental = data->GetFieldValue(QStringLiteral("1006")).toString() == QLatin1String("N");
@@ -748,20 +778,12 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
         else if (rental && alias == QLatin1String("P28_16A_M"))
             alias = QStringLiteral("P28N_16A_M");
         list.Add(alias, data->FormSymbol);
-        try {
-            if (data->FindField(QStringLiteral("1005"))) {
-                situation = situationOf(data);
-                if ((situation == 3 || situation == 6) && data->FindField(QStringLiteral("6"))) {
-                    const QString text = choiceText(data, QStringLiteral("6"));
-                    if (text == QLatin1String("001"))
-                        situation = 3;
-                    else if (text == QLatin1String("0001"))
-                        situation = 6;
-                }
-            }
-        } catch (const std::exception&) {
-            // a return whose situation cannot be read opens the wizard with none chosen
-        }
+    }
+    int situation = 0;
+    try {
+        situation = setSituation(documentsOf(frame));
+    } catch (const std::exception&) {
+        // a set whose situation cannot be read opens the wizard with none chosen
     }
     TSituationFlags flags;
     flags.Podatnik = situation == 1;
@@ -977,7 +999,7 @@ bool TForm_PITWindow::openListedReturn(TListOpening& Open, int Index)
     else if (entry->Alias == QLatin1String("P28N_16A") || entry->Alias == QLatin1String("P28N_16A_M"))
         data->SetFieldValue(QStringLiteral("1006"), QString(), QStringLiteral("N"));
     const TSituationFlags& situation = Open.Situation;
-    if (entry->Symbol == QLatin1String("PIT36_18") || entry->Symbol == QLatin1String("PIT37_18"))
+    if (hasSituationBox(entry->Symbol))
         setChoiceText(data, QStringLiteral("6"),
                       situation.Zmarly   ? QStringLiteral("0001")
                       : situation.Razem  ? QStringLiteral("001")

@@ -313,6 +313,17 @@ protected:
         }
         return out;
     }
+    // A new set as chosen in the wizard.
+    bool newSet(const Choice& C)
+    {
+        RunnerGuard runner([&](QDialog& D) {
+            auto& w = dynamic_cast<Tform_New2012&>(D);
+            choose(w, C);
+            click(&w, QStringLiteral("b_OK"));
+            return w.result();
+        });
+        return window->NewDeclarationSet();
+    }
     ScriptedUi ui;
     TForm_PITWindow* window = nullptr;
 };
@@ -330,13 +341,7 @@ TEST_F(PITWindow, ANewSetForEverySituation)
     };
     for (size_t i = 0; i < choices().size(); ++i) {
         const Choice& c = choices()[i];
-        RunnerGuard runner([&](QDialog& D) {
-            auto& w = dynamic_cast<Tform_New2012&>(D);
-            choose(w, c);
-            click(&w, QStringLiteral("b_OK"));
-            return w.result();
-        });
-        ASSERT_TRUE(window->NewDeclarationSet()) << c.name.toStdString();
+        ASSERT_TRUE(newSet(c)) << c.name.toStdString();
         EXPECT_EQ(documents(), expected[i]) << c.name.toStdString() << "\n" << documents().join(QLatin1Char('\n')).toStdString();
         // attachments hang on their returns
         for (TFormulData* d : {frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1")),
@@ -387,6 +392,55 @@ TEST_F(PITWindow, AttachingKeepsTypedDataAndClosesWhatIsLeftOut)
     TFormulData* kept = frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetFieldValue(QStringLiteral("51")).toString(), QStringLiteral("Fundacja Testowa"));
+}
+
+// "Dołącz / odłącz" accepted with nothing changed on a couple's set (and on one person's)
+// writes no field and marks none wrong: the situation is read from the return's box 6, never
+// from position 6 of an attachment (the PIT/O's first name read as boxes was marked wrong).
+TEST_F(PITWindow, AttachingWithNothingChangedChangesNoFieldAndMarksNoneWrong)
+{
+    // every field of the set as "alias key=value", and the fields marked wrong
+    const auto fields = [this](QStringList* Wrong) {
+        QStringList out;
+        for (TFormulData* d : {frame()->Documents().FindByAlias(QStringLiteral("PIT37_18")),
+                               frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"))})
+            for (int i = 0; d && i < d->Fields().Count(); ++i) {
+                TFormulField* f = d->Fields().GetField(i);
+                const QString line = d->GetAlias() + QLatin1Char(' ') + f->GetExtKey() + QLatin1Char('=') + f->GetValueText();
+                out << line;
+                if (f->ErrorCode() != TFieldError::None)
+                    *Wrong << line;
+            }
+        return out;
+    };
+    for (const Choice& c : {choices()[0], choices()[2]}) {
+        ASSERT_TRUE(newSet(c)) << c.name.toStdString();
+        TFormulData* pit37 = frame()->Documents().FindByAlias(QStringLiteral("PIT37_18"));
+        ASSERT_NE(pit37, nullptr);
+        for (const auto& [no, text] : {std::pair{"11", "KOWALSKI"}, std::pair{"12", "JAN"}, std::pair{"24", "KOWALSKA"},
+                                       std::pair{"25", "ANNA"}})
+            pit37->SetFieldValue(QString::fromLatin1(no), QString(), QString::fromLatin1(text));
+        frame()->CalcManager().Recalculate(nullptr, {.Full = true});
+        ASSERT_EQ(frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"))->GetFieldValue(QStringLiteral("6")).toString(),
+                  QStringLiteral("JAN"));
+        frame()->SetModified(false);
+        QStringList wrongBefore, wrongAfter;
+        const QStringList before = fields(&wrongBefore);
+        RunnerGuard runner([&](QDialog& D) {
+            auto& w = dynamic_cast<Tform_New2012&>(D);
+            click(&w, QStringLiteral("b_OK"));
+            return w.result();
+        });
+        window->FormulWindowmenu_AddClick();
+        const QStringList after = fields(&wrongAfter);
+        EXPECT_EQ(wrongBefore.join(QStringLiteral(", ")).toStdString(), "") << c.name.toStdString();
+        EXPECT_EQ(wrongAfter.join(QStringLiteral(", ")).toStdString(), "") << c.name.toStdString();
+        EXPECT_TRUE(after == before) << c.name.toStdString();
+        EXPECT_EQ(documents().first(), c.name == QLatin1String("razem") ? QStringLiteral("PIT37_18|PIT-37|3|6=001")
+                                                                         : QStringLiteral("PIT37_18|PIT-37|1|6=01"));
+        frame()->SetModified(false);
+    }
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
 
 TEST_F(PITWindow, MissingDefinitionsAreReportedAndTheMadeDocumentsStillGetTheirSituation)
