@@ -54,6 +54,37 @@ TEST(FieldFramesRules, EmploymentLoadTakesTheLaterFilledSubFieldAndTheFlag)
     EXPECT_FALSE(v.Dodatek);
 }
 
+// The frames have one amount edit a kind of cost: they show everything only while no kind
+// holds two amounts (else the generic sub-field editor shows each).
+TEST(FieldFramesRules, AFrameShowsAllWhileNoKindHoldsTwoAmounts)
+{
+    const QString a = QStringLiteral("1335"), b = QStringLiteral("1668,72"), t = QStringLiteral("50");
+    const struct {
+        Six Texts;
+        bool Shows;
+    } employment[] = {
+        {Six{}, true},
+        {Six{{a, {}, {}, {}, t, t}}, true},    // one amount with the tickets and the unlimited costs
+        {Six{{{}, {}, {}, a, {}, {}}}, true},  // one amount in 38d
+        {Six{{a, {}, b, {}, {}, {}}}, false},  // 38a and 38c (the README's PIT-37)
+        {Six{{{}, a, {}, b, {}, {}}}, false},
+        {Six{{a, b, b, b, {}, {}}}, false},
+    };
+    for (const auto& c : employment)
+        EXPECT_EQ(KosztySPShowsAll(c.Texts), c.Shows) << c.Texts[0].toStdString() << "|" << c.Texts[1].toStdString();
+    const struct {
+        Seven Texts;
+        bool Shows;
+    } activity[] = {
+        {Seven{}, true},
+        {Seven{{a, {}, {}, b, a, {}, t}}, true},  // one amount in every row
+        {Seven{{{}, {}, a, b, {}, {}, {}}}, false},
+        {Seven{{{}, {}, {}, {}, a, b, t}}, false},
+    };
+    for (const auto& c : activity)
+        EXPECT_EQ(DzialOsobShowsAll(c.Texts), c.Shows) << c.Texts[2].toStdString() << "|" << c.Texts[4].toStdString();
+}
+
 TEST(FieldFramesRules, CommutingAndTheAllowanceExcludeEachOther)
 {
     struct Case {

@@ -170,6 +170,82 @@ TEST(FieldFramesWindow, EmploymentCostsTypedInTheFrameEqualTheSubFieldTypedDirec
     EXPECT_EQ(manager->Editor(), nullptr);
 }
 
+// A cost position whose sub-fields hold two amounts (the README's PIT-37: 38a and 38c) opens
+// in the generic sub-field editor, which shows each amount under its own caption; a correction
+// changes only the sub-field corrected, and 38 stays the sum as the limits cap it. Once one
+// amount is left the cost frame shows it again, and its correction keeps the others empty.
+TEST(FieldFramesWindow, ACostPositionWithTwoAmountsShowsEachAndACorrectionKeepsTheOther)
+{
+    RegisterAllTaxUnits();
+    InitFieldEditing();
+    ScriptedUi ui;
+    TOpenedPit37Set opened(QStringLiteral("pages/pit37_two_costs.txt"));
+    TFrame_FormulWindow* window = frameOf(opened);
+    ASSERT_TRUE(window);
+    TFormulData* doc = window->CurrentData;
+    TFormulScrollBox* view = window->CurrentView;
+    TFormulEditManager* manager = window->CurrentEditManager;
+    ASSERT_TRUE(doc && view && manager);
+    view->setFocus();
+    window->CalcManager().Recalculate(nullptr, {.Full = true});
+    const auto amounts = [&] {
+        QStringList out;
+        for (int n : {438, 439, 440, 441, 38})
+            out << valueOf(doc, n);
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    ASSERT_EQ(amounts(), "1335||1668,72||2 502,56");
+    const auto openAt38 = [&]() -> QWidget* {
+        ClickField(view, doc, "38");
+        QApplication::processEvents();
+        return manager->Editor() ? manager->Editor()->Control() : nullptr;
+    };
+    // (the sub-field corrected, what its edit shows, typed, the amounts after it)
+    const struct {
+        const char* Edit;
+        const char* Shown;
+        const char* Typed;
+        const char* After;
+    } corrections[] = {
+        {"S_440", "1668,72", "1000", "1335||1 000,00||2 335,00"},
+        {"S_438", "1335", "800", "800,00||1 000,00||1 800,00"},
+        {"S_440", "1000", "", "800,00||||800,00"},
+    };
+    for (const auto& c : corrections) {
+        QPointer<QWidget> frame = openAt38();
+        ASSERT_TRUE(dynamic_cast<TFrame_AutoField*>(frame.data())) << c.Edit;
+        for (const char* other : {"S_438", "S_440"})
+            ASSERT_TRUE(frame->findChild<QLineEdit*>(QString::fromLatin1(other))) << other;
+        auto* edit = frame->findChild<QLineEdit*>(QString::fromLatin1(c.Edit));
+        EXPECT_EQ(edit->text().toStdString(), c.Shown) << c.Edit;
+        if (c.Edit == corrections[0].Edit)
+            shot(window, "issue-116-two-costs.png");
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(c.Typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(manager->Editor(), nullptr);
+        EXPECT_EQ(amounts(), c.After) << c.Edit << " " << c.Typed;
+    }
+    // one amount left: the cost frame shows it with its boxes, a correction keeps it in 38a
+    QPointer<TFrame_KosztySPField> costs = dynamic_cast<TFrame_KosztySPField*>(openAt38());
+    ASSERT_TRUE(costs);
+    EXPECT_EQ(costs->e_KosztySP->text().toStdString(), "800");
+    EXPECT_FALSE(costs->c_WieleSP->isChecked() || costs->c_Dojazd->isChecked());
+    costs->e_KosztySP->selectAll();
+    QTest::keyClicks(costs->e_KosztySP, QStringLiteral("900"));
+    QTest::keyClick(costs->e_KosztySP, Qt::Key_Tab);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(amounts(), "900,00||||900,00");
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+}
+
 // The frames' fonts follow the page's zoom, from the smallest of the scale list to the
 // largest the settings take: at each, the frames of 38, 91 and 108 of PIT-37 and of 35 of
 // PIT/O show every text whole, no control covers another's text and the frame stays on its

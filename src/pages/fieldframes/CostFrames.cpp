@@ -96,9 +96,38 @@ TFrame_KosztySPField::TFrame_KosztySPField(int BasePos, bool Second, QWidget* Pa
     FrameResize();
 }
 
+namespace {
+
+int kosztySPBase(int BasePos, const TFormulField* Field)
+{
+    return (BasePos ? BasePos : (Field ? Field->GetSymbolNo() : 0)) + 400;
+}
+
+int dzialOsobBase(bool ZG, const TFormulField* Field)
+{
+    return ZG ? 459 : (Field ? Field->GetSymbolNo() : 0) + 400;
+}
+
+// The texts of the Count sub-fields from First on.
+template <size_t Count>
+std::array<QString, Count> subFieldTexts(TFormulField* Field, TCustomFormulCalc* Calc, int First)
+{
+    std::array<QString, Count> texts;
+    for (size_t k = 0; k < Count; ++k)
+        texts[k] = FrameFieldText(Field ? Field->Document() : nullptr, Calc, First + int(k));
+    return texts;
+}
+
+} // namespace
+
 int TFrame_KosztySPField::SubBase() const
 {
-    return (m_basePos ? m_basePos : (Field() ? Field()->GetSymbolNo() : 0)) + 400;
+    return kosztySPBase(m_basePos, Field());
+}
+
+bool TFrame_KosztySPField::ShowsSubFields(TFormulField* Field, TCustomFormulCalc* Calc, int BasePos)
+{
+    return KosztySPShowsAll(subFieldTexts<6>(Field, Calc, kosztySPBase(BasePos, Field)));
 }
 
 void TFrame_KosztySPField::SetField(TFormulField* F)
@@ -149,11 +178,7 @@ void TFrame_KosztySPField::LoadValues()
     TFrame_FormulField::LoadValues();
     if (!Manager() || Manager()->HoldChangeValue || !Field())
         return;
-    const int base = SubBase();
-    std::array<QString, 6> texts;
-    for (int k = 0; k < 6; ++k)
-        texts[size_t(k)] = FieldText(base + k);
-    TKosztySPValues v = LoadKosztySP(texts, FieldText(FlagField()));
+    TKosztySPValues v = LoadKosztySP(subFieldTexts<6>(Field(), Calc(), SubBase()), FieldText(FlagField()));
     if (e_PrzychodSP) {
         e_PrzychodSP->setText(FieldText(Field()->GetSymbolNo() + 100));
         e_PrzychodSP->setModified(false);
@@ -325,7 +350,12 @@ TFrame_KosztyDzialOsobField::TFrame_KosztyDzialOsobField(bool ZG, QWidget* Paren
 
 int TFrame_KosztyDzialOsobField::SubBase() const
 {
-    return m_zg ? 459 : (Field() ? Field()->GetSymbolNo() : 0) + 400;
+    return dzialOsobBase(m_zg, Field());
+}
+
+bool TFrame_KosztyDzialOsobField::ShowsSubFields(TFormulField* Field, TCustomFormulCalc* Calc, bool ZG)
+{
+    return DzialOsobShowsAll(subFieldTexts<7>(Field, Calc, dzialOsobBase(ZG, Field)));
 }
 
 QLineEdit* TFrame_KosztyDzialOsobField::rowEdit(int Row) const
@@ -368,10 +398,7 @@ void TFrame_KosztyDzialOsobField::LoadValues()
     TFrame_FormulField::LoadValues();
     if (!Manager() || Manager()->HoldChangeValue || !Field())
         return;
-    std::array<QString, 7> texts;
-    for (int k = 0; k < 7; ++k)
-        texts[size_t(k)] = FieldText(SubBase() + k);
-    const TDzialOsobValues v = LoadDzialOsob(texts);
+    const TDzialOsobValues v = LoadDzialOsob(subFieldTexts<7>(Field(), Calc(), SubBase()));
     for (int r = 0; r < 3; ++r) {
         rowEdit(r)->setText(v.Koszty[size_t(r)]);
         const QSignalBlocker quiet(rowBox(r));

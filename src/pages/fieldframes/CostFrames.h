@@ -31,6 +31,9 @@ public:
     int Who() const { return m_who; }
     // The first of the six sub-fields (N+400 or B+400).
     int SubBase() const;
+    // Whether the frame of BasePos shows everything the sub-fields of Field hold: with two
+    // amounts in them the position opens in the generic sub-field editor, which shows each.
+    static bool ShowsSubFields(TFormulField* Field, TCustomFormulCalc* Calc, int BasePos);
     int FlagField() const { return m_basePos ? 891 : 890 + m_who; }
 
     QLabel* l_Caption = nullptr;
@@ -78,6 +81,9 @@ public:
     void SetFocusToField() override;
     void b_DalejClick();
     int SubBase() const;
+    // Whether the frame shows everything the sub-fields of Field hold (no row holds both of its
+    // amounts; else the generic sub-field editor shows each).
+    static bool ShowsSubFields(TFormulField* Field, TCustomFormulCalc* Calc, bool ZG);
 
     QLabel* l_Caption = nullptr;
     QLineEdit* e_przychod = nullptr;

@@ -1,8 +1,15 @@
 #include "pages/fieldframes/CostRules.h"
 
+#include <algorithm>
+
 int KosztySPSlot(bool Wiele, bool Dojazd)
 {
     return (Wiele ? 1 : 0) + (Dojazd ? 2 : 0);
+}
+
+bool KosztySPShowsAll(const std::array<QString, 6>& T)
+{
+    return std::count_if(T.begin(), T.begin() + 4, [](const QString& A) { return !A.isEmpty(); }) <= 1;
 }
 
 TKosztySPValues LoadKosztySP(const std::array<QString, 6>& T, const QString& Flag)
@@ -75,6 +82,14 @@ bool ApplyKosztySPClick(TKosztySPValues& V, TKosztySPBox Clicked)
         V.Bilety.clear();
     }
     return told;
+}
+
+bool DzialOsobShowsAll(const std::array<QString, 7>& T)
+{
+    for (int row = 0; row < 3; ++row)
+        if (!T[size_t(DzialOsobSlot(row, false))].isEmpty() && !T[size_t(DzialOsobSlot(row, true))].isEmpty())
+            return false;
+    return true;
 }
 
 TDzialOsobValues LoadDzialOsob(const std::array<QString, 7>& T)

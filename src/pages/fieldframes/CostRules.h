@@ -18,6 +18,9 @@ struct TKosztySPValues {
 };
 // The sub-field (0 to 3 after the first) that takes the amount.
 int KosztySPSlot(bool Wiele, bool Dojazd);
+// Whether the frame's one amount edit shows every amount of the six sub-field texts: at most
+// one of the four amount sub-fields holds one.
+bool KosztySPShowsAll(const std::array<QString, 6>& Texts);
 // From the texts of the six sub-fields and the allowance flag ("1" is on); a later filled
 // sub-field wins over an earlier one.
 TKosztySPValues LoadKosztySP(const std::array<QString, 6>& Texts, const QString& Flag);
@@ -44,6 +47,9 @@ struct TDzialOsobValues {
 };
 // The offset (0 to 5) of a row's sub-field.
 inline int DzialOsobSlot(int Row, bool Wiele) { return 2 * Row + (Wiele ? 1 : 0); }
+// Whether the rows show every amount of the seven sub-field texts: no row holds both of its
+// amounts.
+bool DzialOsobShowsAll(const std::array<QString, 7>& Texts);
 // From the seven sub-field texts (the second of a row wins when both are filled).
 TDzialOsobValues LoadDzialOsob(const std::array<QString, 7>& Texts);
 std::array<QString, 7> StoreDzialOsob(const TDzialOsobValues& V);

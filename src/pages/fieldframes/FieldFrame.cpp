@@ -284,14 +284,19 @@ TFormulField* TFrame_FormulField::FieldNo(int N) const
     return d ? d->FindField(QString::number(N)) : nullptr;
 }
 
-QString TFrame_FormulField::FieldText(int N) const
+QString FrameFieldText(TFormulData* D, TCustomFormulCalc* Calc, int N)
 {
-    if (m_calc)
-        return GetPozFormulaOrText(m_calc, N);
-    const TFormulField* f = FieldNo(N);
+    if (Calc)
+        return GetPozFormulaOrText(Calc, N);
+    const TFormulField* f = D ? D->FindField(QString::number(N)) : nullptr;
     if (!f)
         return QString();
     return f->GetFormula().isEmpty() ? f->GetValueText() : f->GetFormula();
+}
+
+QString TFrame_FormulField::FieldText(int N) const
+{
+    return FrameFieldText(GetFormulData(), m_calc, N);
 }
 
 void TFrame_FormulField::SetFieldText(int N, const QString& Text)

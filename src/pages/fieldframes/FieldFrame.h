@@ -218,6 +218,10 @@ QCheckBox* FrameCheckBox(QWidget* Parent, const char* Name, const QString& Text,
 QToolButton* FrameButton(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W, int H = 22);
 QFrame* FrameLine(QWidget* Parent, const char* Name, int Y, int W);
 
+// The formula text of field N of D, else its value as text (through Calc when there is one);
+// empty when there is no such field.
+QString FrameFieldText(TFormulData* D, TCustomFormulCalc* Calc, int N);
+
 // Sets the background colour of an edit.
 void SetControlColor(QWidget* Control, const QColor& Colour);
 QColor ControlColor(const QWidget* Control);

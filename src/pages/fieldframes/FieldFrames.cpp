@@ -22,9 +22,14 @@
 
 namespace {
 
-std::map<QString, TFieldFrameFactory>& registry()
+struct TRegisteredFrame {
+    TFieldFrameFactory Make;
+    TFieldFrameShows Shows;
+};
+
+std::map<QString, TRegisteredFrame>& registry()
 {
-    static std::map<QString, TFieldFrameFactory> frames;
+    static std::map<QString, TRegisteredFrame> frames;
     return frames;
 }
 
@@ -46,15 +51,15 @@ TFieldFrameFactory factory(Extra... More)
 
 } // namespace
 
-void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory)
+void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory, const TFieldFrameShows& Shows)
 {
-    registry()[Name] = Factory;
+    registry()[Name] = {Factory, Shows};
 }
 
 TFieldFrameFactory FindFieldFrame(const QString& Name)
 {
     const auto it = registry().find(Name);
-    return it == registry().end() ? TFieldFrameFactory() : it->second;
+    return it == registry().end() ? TFieldFrameFactory() : it->second.Make;
 }
 
 void RegisterStandardFieldFrames()
@@ -63,12 +68,22 @@ void RegisterStandardFieldFrames()
     if (done)
         return;
     done = true;
-    RegisterFieldFrame(SpecialEditor::KosztySP, factory<TFrame_KosztySPField>(0, false, nullptr));
-    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG"), factory<TFrame_KosztySPField>(30, false, nullptr));
-    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG2"), factory<TFrame_KosztySPField>(40, true, nullptr));
-    RegisterFieldFrame(SpecialEditor::KosztyDzialOsob, factory<TFrame_KosztyDzialOsobField>(false, nullptr));
+    // the cost frames have one amount edit for each kind of cost (a row of its sub-fields)
+    const auto costs = [](int BasePos) {
+        return [BasePos](TFormulField* F, TCustomFormulCalc* C) { return TFrame_KosztySPField::ShowsSubFields(F, C, BasePos); };
+    };
+    const auto activity = [](bool ZG) {
+        return [ZG](TFormulField* F, TCustomFormulCalc* C) { return TFrame_KosztyDzialOsobField::ShowsSubFields(F, C, ZG); };
+    };
+    RegisterFieldFrame(SpecialEditor::KosztySP, factory<TFrame_KosztySPField>(0, false, nullptr), costs(0));
+    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG"), factory<TFrame_KosztySPField>(30, false, nullptr),
+                       costs(30));
+    RegisterFieldFrame(QStringLiteral("TFrame_KosztySPFieldZG2"), factory<TFrame_KosztySPField>(40, true, nullptr),
+                       costs(40));
+    RegisterFieldFrame(SpecialEditor::KosztyDzialOsob, factory<TFrame_KosztyDzialOsobField>(false, nullptr),
+                       activity(false));
     RegisterFieldFrame(QStringLiteral("TFrame_KosztyDzialOsobFieldZG"),
-                       factory<TFrame_KosztyDzialOsobField>(true, nullptr));
+                       factory<TFrame_KosztyDzialOsobField>(true, nullptr), activity(true));
     RegisterFieldFrame(QStringLiteral("TFrame_KwotaUSPField"), factory<TFrame_KwotaUSPField>(nullptr));
     RegisterFieldFrame(SpecialEditor::Rehabilitacyjne, factory<TFrame_RehabilitacyjneField_2012>(nullptr));
     RegisterFieldFrame(SpecialEditor::UlgaProrodzinna, factory<TFrame_ReliefMode>(TReliefKind::Prorodzinna, nullptr));
@@ -91,9 +106,9 @@ QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditMa
             if (TPITUIFunc ui = FormulInfoProcs()->Find(d->FormSymbol)) {
                 const QVariant name = ui(PITUI::FieldEditor, Owner, dynamic_cast<TPITFormulCalc*>(Calc),
                                          Manager, Field);
-                if (name.isValid() && !name.toString().isEmpty())
-                    if (const TFieldFrameFactory make = FindFieldFrame(name.toString()))
-                        return make(Owner, Manager, QRect(), Field, Calc);
+                const auto it = name.isValid() ? registry().find(name.toString()) : registry().end();
+                if (it != registry().end() && it->second.Make && (!it->second.Shows || it->second.Shows(Field, Calc)))
+                    return it->second.Make(Owner, Manager, QRect(), Field, Calc);
             }
         }
         if (Field->LinkedCount() > 0)

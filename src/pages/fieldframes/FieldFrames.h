@@ -18,8 +18,11 @@ class TFrame_FormulField;
 using TFieldFrameFactory = std::function<TFrame_FormulField*(QObject* Owner, TFormulEditManager* Manager,
                                                              const QRect& R, TFormulField* Field,
                                                              TCustomFormulCalc* Calc)>;
-// A second registration of a name replaces the first.
-void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory);
+// Whether a special frame shows everything the sub-fields of Field hold; when it does not, the
+// position opens in the generic sub-field editor, which shows each sub-field.
+using TFieldFrameShows = std::function<bool(TFormulField* Field, TCustomFormulCalc* Calc)>;
+// A second registration of a name replaces the first. Without Shows the frame shows all.
+void RegisterFieldFrame(const QString& Name, const TFieldFrameFactory& Factory, const TFieldFrameShows& Shows = {});
 // The factory of Name, or an empty one.
 TFieldFrameFactory FindFieldFrame(const QString& Name);
 // The program's own frames (once; later calls do nothing).
@@ -27,8 +30,8 @@ void RegisterStandardFieldFrames();
 
 // What the document window does before the editor opens on Field (the manager's
 // OnBeforeOpenEditor): a click on a sub-field opens the frame of its position; the unit of
-// the document names a special frame, else a position with sub-fields gets the generated
-// editor, owned by PageContainer. nullptr leaves the plain editor, also when anything fails.
+// the document names a special frame, else (or when that frame cannot show what the
+// sub-fields hold) a position with sub-fields gets the generated editor, owned by PageContainer. nullptr leaves the plain editor, also when anything fails.
 QWidget* RequestFieldFrame(QObject* Owner, QWidget* PageContainer, TFormulEditManager* Manager, TFormulField* Field,
                            const QRect& R, TCustomFormulCalc* Calc);
 
