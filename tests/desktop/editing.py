@@ -14,8 +14,10 @@ the cost editors of 38 and 46 from the positions before them and leaves them for
 field, and walks 123 and 123a; a correction typed into the frames of 38 and 91 replaces the
 amount they hold, whether the frame is opened by Tab, a click or the go-to box, which names the
 position meanwhile; on a landlord's PIT-28 the keys typed across a zoom go on where the caret
-was, in an amount, a text and a frame. Driven only by pointer moves, clicks and keys sent
-through the X server; a failure names its step.
+was, in an amount, a text and a frame. "Dołącz / odłącz" accepted unchanged on the couple's set
+marks nothing wrong (the PIT/O's first name kept); the README's PIT-37 with two cost amounts
+(38a and 38c) shows both in the frame of 38, and a correction of each keeps the other. Driven
+only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
 """
@@ -311,6 +313,15 @@ def printed_word_click(d):
         d.wait_edit("-")
 
 
+def name_typed(d, name):
+    """name typed into 12 of the set's PIT-37."""
+    byhand.to_document(d, "PIT-37", "PIT37_18")
+    d.fill("12", name)
+    d.wait_value("12", name, 20)
+    d.key("Escape")
+    d.wait_edit("-")
+
+
 # A printed return whose 12 holds the beginning of a name typed into 12 before.
 PRINTED_JAN = byhand.PRINTED_RETURN.replace("12=ANNA", "12=JAN")
 
@@ -320,11 +331,7 @@ def printed_pick_list(d):
     one ("JANUSZ" for "JAN") asks the question of a printed return; after "Nie" nothing of the
     return changes: the list fills nothing in, and Esc or Tab stores nothing."""
     d.step("JANUSZ typed into 12 of the set: the list of names keeps it")
-    byhand.to_document(d, "PIT-37", "PIT37_18")
-    d.fill("12", "JANUSZ")
-    d.wait_value("12", "JANUSZ", 20)
-    d.key("Escape")
-    d.wait_edit("-")
+    name_typed(d, "JANUSZ")
     byhand.open_printed_return(d, text=PRINTED_JAN, name="JAN")
     window = walk.title_of(d)
     for leave in ("Escape", "Tab"):
@@ -433,6 +440,92 @@ def cost_editors_by_tab(d):
         d.wait_value(symbol, shown, 20)
 
 
+def attach_accepted_unchanged(d):
+    """"Dołącz / odłącz" accepted with nothing changed on a couple's set writes nothing and marks
+    nothing wrong: no line of the error panel says a text is no formula nor number, and the
+    PIT/O's first name (its 6, which the return's 12 fills) stays as it was. (The window read
+    position 6 of every document as the return's box of the situation: the PIT/O's name read
+    as boxes was marked wrong.)"""
+    d.step("\"Dołącz / odłącz\" accepted unchanged on a couple's set: no error after it, the PIT/O's name kept")
+    name_typed(d, "JAN")
+    byhand.to_document(d, "PIT/O", "PITO_18A")
+    d.wait_value("6", "JAN", 20)
+    walk.expect("a line of the panel on a text that is no formula before \"Dołącz / odłącz\"",
+                d.ask("cells nie jest prawidłowym wzorem"), "none")
+    walk.menu(d, "Plik", "Dołącz / odłącz")
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("form_New2012", "Zamykanie")), "the wizard")
+    if "Zamykanie" in d.state()["modal"]:
+        # the set is not saved first
+        d.click_rect(d.wait_rect("button Nie"))
+        d.wait_state("modal", "form_New2012")
+    wizard = d.state()["modal"].split(";")[2]
+    d.window_shot(d.x_window(wizard)["id"], "attach-unchanged-wizard")
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the wizard to close", 30)
+    byhand.to_document(d, "PIT/O", "PITO_18A")
+    d.shot("attach-unchanged-accepted")
+    said = d.ask("cells nie jest prawidłowym wzorem")
+    if said != "none":
+        raise StepFailed("after \"Akceptuj\" with nothing changed the error panel says: %s" % said)
+    walk.expect("the PIT/O's 6 after \"Akceptuj\"", d.value("6"), "JAN")
+    byhand.to_document(d, "PIT-37", "PIT37_18")
+    walk.expect("the return's 12 after \"Akceptuj\"", d.value("12"), "JAN")
+
+
+# The README's PIT-37: the costs of two employers in 38a (438) and 38c (440).
+TWO_COSTS = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[FormulData]", "1=90010100009", "6=01",
+                          "11=KOWALSKI", "12=JAN", "37=60000", "438=1335", "440=\"1668,72\"", "41=5000", "291=8226",
+                          "308=\"4012,49\"", "[ENDDATA]"))
+# (the sub-field corrected, typed, then 438, 440 and 38: the sum, held to the limit of two
+# employments with commuting)
+TWO_COSTS_CORRECTED = (("438", "1200", ("1 200,00", "1 668,72", "2 502,56")),
+                       ("440", "1000", ("1 200,00", "1 000,00", "2 200,00")))
+
+
+def amount(text):
+    """An amount as the field's text gives it ("1668,72" or "1 668,72"), in grosze; None when empty."""
+    return round(float(text.replace(" ", "").replace(",", ".")) * 100) if text else None
+
+
+def two_costs_corrected(d):
+    """The README's PIT-37 whose 38 holds two amounts (38a and 38c): a click on 38 opens a frame
+    that shows both, each in its own sub-field; a correction typed into one changes only it,
+    the other kept, and 38 is their sum as the limit caps it. (The cost frame showed the last
+    amount alone, and its first correction emptied the other: 38 fell to the typed amount.)"""
+    d.step("the README's PIT-37 with 38a and 38c: both shown in the frame of 38")
+    byhand.open_printed_return(d, text=TWO_COSTS, name="JAN")
+    d.wait_value("38", "2 502,56", 20)
+    for sub, typed, (a, c, total) in TWO_COSTS_CORRECTED:
+        d.step("38%s corrected to %s in the frame of 38: 438 %s, 440 %s, 38 %s"
+               % ("a" if sub == "438" else "c", typed, a, c, total))
+        d.click_field("38")
+        d.wait(lambda: d.rect("widget S_438") is not None or d.rect("widget e_KosztySP") is not None,
+               "the frame of 38", 20)
+        for shown in ("S_438", "S_440"):
+            if d.rect("widget " + shown) is None:
+                d.shot("two-costs-frame-without-%s" % shown)
+                raise StepFailed("the frame of 38 shows no %s: the editor is in %s, the keyboard in %s"
+                                 % (shown, d.state()["edit"], d.state()["focus"]))
+        if sub == "438":
+            d.shot("two-costs-frame")
+        d.click_rect(d.wait_rect("widget S_" + sub))
+        d.wait(lambda: ";S_%s;" % sub in d.state()["focus"], "the keyboard in %s" % sub, 20)
+        d.key("End", "shift+Home")
+        d.type(typed)
+        d.key("Tab")
+        try:
+            # (an amount kept as the text gave it: "1668,72")
+            for symbol, want in (("438", a), ("440", c), ("38", total)):
+                d.wait(lambda: amount(d.value(symbol)) == amount(want), "%s to hold %s (it holds %r)"
+                       % (symbol, want, d.value(symbol)), 20)
+        except StepFailed:
+            d.shot("two-costs-%s-corrected" % sub)
+            raise
+        d.shot("two-costs-%s-corrected" % sub)
+        d.key("Escape")
+        d.wait_edit("-")
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -442,6 +535,7 @@ def main():
         walk.new_set(d, "PIT 37", [PITO], situation="Label13")
         identifier_boxes(d)
         words_clicked(d, "PIT-37")
+        attach_accepted_unchanged(d)
         cost_editors_by_tab(d)
         corrections_in_frames(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
@@ -453,6 +547,7 @@ def main():
         walk.new_set(d, "PIT 36")
         sub_fields_by_tab(d, "PIT-36", PIT36_FRAMES)
         words_clicked(d, "PIT-36")
+        two_costs_corrected(d)
 
     return run_walk(Desktop(program, shots), "editing walk", steps)
 
