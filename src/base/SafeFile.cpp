@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -26,11 +27,6 @@ std::unique_ptr<TFileLayer>& installedLayer()
 {
     static std::unique_ptr<TFileLayer> layer = std::make_unique<TFileLayer>();
     return layer;
-}
-
-QByteArray nativePath(const QString& Path)
-{
-    return QFile::encodeName(Path);
 }
 
 constexpr int kMaxLinkHops = 16;
@@ -63,6 +59,20 @@ public:
             return errno;
         m_folders.push_back({fd, QString()});
         return 0;
+    }
+    // The folders Other holds, held once more: a walk on from them leaves Other as it is.
+    int HoldSame(const THeldPath& Other)
+    {
+        closeFrom(0);
+        Name.clear();
+        NameFromLink = false;
+        for (const THeld& folder : Other.m_folders) {
+            const int fd = ::fcntl(folder.Fd, F_DUPFD_CLOEXEC, 0);
+            if (fd < 0)
+                return errno;
+            m_folders.push_back({fd, folder.Path});
+        }
+        return m_folders.empty() ? EBADF : 0;
     }
     void ToRoot() { closeFrom(1); }
     void Up()
@@ -130,6 +140,9 @@ QByteArray linkText(int Folder, const QByteArray& Name)
 // itself is not opened: it may be missing, or anything but a file. With MakeFolders every part
 // is a folder, and one that is missing is made. 0, EFOREIGNLINK, ELOOP for too many links,
 // ENOENT or ENOTDIR for a folder of the path that is missing or no folder, or an errno.
+// walkOn walks the parts Parts (the next one last) so, on from the last folder Held holds.
+int walkOn(TFileLayer& Layer, QStringList Parts, THeldPath& Held, bool MakeFolders);
+
 int holdPath(TFileLayer& Layer, const QString& FileName, THeldPath& Held, bool MakeFolders = false)
 {
     if (const int error = Held.HoldRoot())
@@ -138,6 +151,12 @@ int holdPath(TFileLayer& Layer, const QString& FileName, THeldPath& Held, bool M
     const QString absolute = FileName.startsWith(QLatin1Char('/')) ? FileName : QDir::currentPath() + QLatin1Char('/') + FileName;
     QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     std::reverse(parts.begin(), parts.end());
+    return walkOn(Layer, std::move(parts), Held, MakeFolders);
+}
+
+int walkOn(TFileLayer& Layer, QStringList Parts, THeldPath& Held, bool MakeFolders)
+{
+    QStringList& parts = Parts;
     int hops = 0;
     while (!parts.isEmpty()) {
         const QString part = parts.takeLast();
@@ -199,12 +218,30 @@ int holdPath(TFileLayer& Layer, const QString& FileName, THeldPath& Held, bool M
     return 0;
 }
 
-// Holds FileName as holdPath does, with the status of the name (not through a link) in Status
-// and whether it Exists. A link at the name that came after the walk is walked again.
-int holdFile(TFileLayer& Layer, const QString& FileName, THeldPath& Held, struct stat& Status, bool& Exists)
+// One walk of a name, made anew each time a link came at the name after the last one: the whole
+// path from the root, or a name walked on from a folder held (by the rule of every link).
+using TWalk = std::function<int(THeldPath& Held)>;
+
+TWalk pathWalk(TFileLayer& Layer, const QString& FileName)
+{
+    return [&Layer, FileName](THeldPath& Held) { return holdPath(Layer, FileName, Held); };
+}
+
+TWalk nameWalk(TFileLayer& Layer, const THeldPath& Folder, const QString& Name)
+{
+    return [&Layer, &Folder, Name](THeldPath& Held) {
+        if (const int error = Held.HoldSame(Folder))
+            return error;
+        return walkOn(Layer, {Name}, Held, false);
+    };
+}
+
+// Holds the name Walk walks as holdPath does, with the status of the name (not through a link) in
+// Status and whether it Exists. A link at the name that came after the walk is walked again.
+int holdFile(TFileLayer& Layer, const TWalk& Walk, THeldPath& Held, struct stat& Status, bool& Exists)
 {
     for (int walk = 0; walk < kWalks; ++walk) {
-        if (const int error = holdPath(Layer, FileName, Held))
+        if (const int error = Walk(Held))
             return error;
         const int error = Layer.Status(Held.File(), false, Status);
         Exists = error == 0;
@@ -214,6 +251,11 @@ int holdFile(TFileLayer& Layer, const QString& FileName, THeldPath& Held, struct
             return 0;
     }
     return ELOOP;
+}
+
+int holdFile(TFileLayer& Layer, const QString& FileName, THeldPath& Held, struct stat& Status, bool& Exists)
+{
+    return holdFile(Layer, pathWalk(Layer, FileName), Held, Status, Exists);
 }
 
 // EISDIR or ENOTREGULAR for a thing at the name that a save never replaces, else 0.
@@ -396,18 +438,20 @@ bool IsForeignFolder(const TFileAt& Folder, const struct stat& Entry)
     return S_ISDIR(Entry.st_mode) && Entry.st_uid != 0 && foreignInSharedFolder(Folder, Entry.st_uid);
 }
 
-int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened)
+namespace {
+
+// OpenFileToRead of File as it is given: a name in a folder held, or a path the kernel walks.
+int openToRead(TFileLayer& Layer, const TFileAt& File, bool FollowLink, struct stat& Opened)
 {
-    TFileLayer& layer = FileLayer();
     // a device or a pipe at the name is never opened at all
-    if (const int error = layer.Status(File, FollowLink, Opened))
+    if (const int error = Layer.Status(File, FollowLink, Opened))
         return -error;
     if (S_ISLNK(Opened.st_mode))
         return -ELOOP;
     if (const int error = notAFile(true, Opened))
         return -error;
     // nor waited on when one came there since
-    const int fd = layer.Open(File, O_RDONLY | O_NONBLOCK | (FollowLink ? 0 : O_NOFOLLOW), 0);
+    const int fd = Layer.Open(File, O_RDONLY | O_NONBLOCK | (FollowLink ? 0 : O_NOFOLLOW), 0);
     if (fd < 0)
         return fd;
     int error = ::fstat(fd, &Opened) == 0 ? notAFile(true, Opened) : errno;
@@ -417,31 +461,70 @@ int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened)
             error = errno;
     }
     if (error != 0) {
-        layer.Close(fd);
+        Layer.Close(fd);
         return -error;
     }
     return fd;
 }
 
+// OpenFileToRead of the name Walk walks: opened in the last folder held, never through a link at
+// the name that came after the walk (that one is walked again, by the rule of every link).
+int openWalkedToRead(TFileLayer& Layer, const TWalk& Walk, bool FollowLink, struct stat& Opened)
+{
+    int fd = -ELOOP;
+    for (int walk = 0; walk < kWalks && fd == -ELOOP; ++walk) {
+        THeldPath held;
+        if (const int error = Walk(held))
+            return -error;
+        if (held.NameFromLink && !FollowLink)
+            return -ELOOP;
+        fd = openToRead(Layer, held.File(), false, Opened);
+    }
+    return fd;
+}
+
+} // namespace
+
+int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened)
+{
+    TFileLayer& layer = FileLayer();
+    if (File.Folder != AT_FDCWD)
+        return openToRead(layer, File, FollowLink, Opened);
+    // a path is walked and held as a save holds it
+    return openWalkedToRead(layer, pathWalk(layer, File.Path), FollowLink, Opened);
+}
+
 int TestWriteAccess(const QString& Path)
 {
-    // A file without write bits was protected on purpose: the superuser keeps it too.
-    struct stat st {};
-    if (::stat(nativePath(Path).constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
+    TFileLayer& layer = FileLayer();
+    // the name found as a save finds it, and tested in the folder held
+    for (int walk = 0; walk < kWalks; ++walk) {
+        THeldPath held;
+        struct stat st {};
+        bool exists = false;
+        if (const int error = holdFile(layer, Path, held, st, exists))
+            return error;
+        if (!exists)
+            return ENOENT;
         // a pipe would block the open, and no save replaces a device or a socket
-        if (!S_ISREG(st.st_mode))
-            return ENOTREGULAR;
+        if (const int error = notAFile(true, st))
+            return error;
+        // A file without write bits was protected on purpose: the superuser keeps it too.
         if ((st.st_mode & 0222) == 0)
             return EACCES;
+        // Nor is a pipe that came there since waited on (with no reader it fails at once), nor a
+        // link followed (it is walked again).
+        const int fd = layer.Open(held.File(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+        if (fd == -ELOOP)
+            continue;
+        if (fd < 0)
+            return fd == -ENXIO ? ENOTREGULAR : -fd;
+        struct stat opened {};
+        const int error = ::fstat(fd, &opened) == 0 ? notAFile(true, opened) : errno;
+        layer.Close(fd);
+        return error;
     }
-    TFileLayer& layer = FileLayer();
-    const int fd = layer.Open(Path, O_WRONLY, 0);
-    if (fd < 0)
-        return -fd;
-    layer.Close(fd);
-    return 0;
+    return ELOOP;
 }
 
 namespace {
@@ -562,22 +645,27 @@ TFileStamp stampOf(const QString& Target, const struct stat& St)
             qint64(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec};
 }
 
-// ReadSaveTarget, with the path that was read in Target.
-int readSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status, QString& Target)
+// ReadSaveTarget of the name Walk walks, with the path that was read in Target.
+int readWalked(TFileLayer& Layer, const TWalk& Walk, QByteArray& Data, qint64 Limit, struct stat& Status, QString& Target)
 {
     Data.clear();
-    TFileLayer& layer = FileLayer();
     // A link at the name that came after the walk is not followed by the open (ELOOP) but walked
     // again, by the rule of every link.
     int error = ELOOP;
     for (int walk = 0; walk < kWalks && error == ELOOP; ++walk) {
         THeldPath held;
-        if (const int walkError = holdPath(layer, FileName, held))
+        if (const int walkError = Walk(held))
             return walkError;
         Target = held.Path();
-        error = layer.ReadAll(held.File(), Data, Limit, false, &Status);
+        error = Layer.ReadAll(held.File(), Data, Limit, false, &Status);
     }
     return error;
+}
+
+int readSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status, QString& Target)
+{
+    TFileLayer& layer = FileLayer();
+    return readWalked(layer, pathWalk(layer, FileName), Data, Limit, Status, Target);
 }
 
 } // namespace
@@ -605,6 +693,31 @@ int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, stru
 {
     QString target;
     return readSaveTarget(FileName, Data, Limit, Status, target);
+}
+
+int SafeBackupFile(const QString& FileName, const QString& BackupName, qint64 Limit)
+{
+    TFileLayer& layer = FileLayer();
+    const QFileInfo info(FileName);
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return EISDIR;
+    // the folder walked once: the file and its copy are both found from it
+    THeldPath folder;
+    if (const int error = holdPath(layer, info.path() + QStringLiteral("/."), folder))
+        return error;
+    QByteArray data;
+    struct stat st {};
+    QString read;
+    if (const int error = readWalked(layer, nameWalk(layer, folder, name), data, Limit, st, read))
+        return error;
+    THeldPath held;
+    struct stat old {};
+    bool exists = false;
+    if (const int error = holdFile(layer, nameWalk(layer, folder, BackupName), held, old, exists))
+        return error;
+    // the copy is as private as the file it keeps
+    return writeHeld(layer, held, exists, old, data, int(st.st_mode & 0777));
 }
 
 int SafeMakePath(const QString& Dir)

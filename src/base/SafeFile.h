@@ -14,9 +14,10 @@
 // permission bits alone never make a file unwritable).
 
 // A file as the file layer is given it: a path, which the kernel walks as it stands at the
-// call, or a name in a folder held open by its descriptor, which nothing done meanwhile to the
-// folders above it (one swapped for a link) can point elsewhere. Path is the whole path either
-// way: what messages, stamps and the tests' layers know the file by.
+// call (OpenFileToRead, and so ReadAll, walk and hold it as a save does), or a name in a folder
+// held open by its descriptor, which nothing done meanwhile to the folders above it (one swapped
+// for a link) can point elsewhere. Path is the whole path either way: what messages, stamps and
+// the tests' layers know the file by.
 struct TFileAt {
     TFileAt(const QString& Path); // (not explicit: wherever a file is asked for, a path names one)
     // The name Native ("." for the folder itself) in the folder held by Folder; Path its whole path.
@@ -59,7 +60,9 @@ std::unique_ptr<TFileLayer> InstallFileLayer(std::unique_ptr<TFileLayer> Layer);
 // 0 when the existing file Path may be written (it is not changed), else an errno: EISDIR
 // for a folder, ENOTREGULAR for any other thing that is no regular file (never opened: a
 // pipe would block), EACCES for a file without any write bit (also for the superuser, who could open it: the bits
-// are the user's protection), else the errno of an open for writing.
+// are the user's protection), else the errno of an open for writing. The name is found as a save
+// finds it (below) and opened in the folder held, without waiting: a pipe put there after its
+// kind was asked fails the open at once (ENOTREGULAR).
 int TestWriteAccess(const QString& Path);
 
 // The error of a save whose target exists and is no regular file (a device, a pipe, a
@@ -92,6 +95,8 @@ constexpr int EFOREIGNFILE = 0x7E04;
 // opened is asked again (fstat), whatever came at the name meanwhile. A descriptor (blocking
 // from then on) or -errno: -EISDIR for a folder, -ENOTREGULAR for anything else that is no
 // regular file, -ELOOP for a link at the name when FollowLink is false. Opened gets its status.
+// A path is walked and held as a save walks it (below): a link the save refuses is not followed
+// (-EFOREIGNLINK), and a folder of the path swapped for a link after the walk leads nowhere else.
 int OpenFileToRead(const TFileAt& File, bool FollowLink, struct stat& Opened);
 
 // The Polish reason of a SafeWriteFile error, for messages ("na dysku brak miejsca", ...).
@@ -162,6 +167,12 @@ TFileStamp ReadStampedFile(const QString& FileName, QByteArray& Data, qint64 Lim
 // what is read: a link put there after the walk (another user swapping his own file for a link
 // to one of ours) is judged by the walk, taken again, as every link is.
 int ReadSaveTarget(const QString& FileName, QByteArray& Data, qint64 Limit, struct stat& Status);
+
+// Copies the file a save of FileName replaces to the name BackupName in its folder (a backup),
+// with the file's permission bits, from one walk of the folder: the file is read and its copy
+// saved (as SafeWriteFile saves it) in the folder held, so that no folder of the path swapped
+// meanwhile puts the copy anywhere else. 0 or the error of the read (ReadSaveTarget) or the save.
+int SafeBackupFile(const QString& FileName, const QString& BackupName, qint64 Limit);
 
 // Makes the folder Dir and the folders missing before it (with the bits 0777 less the umask),
 // its path found as a save finds its file: a link of another user in a shared sticky folder is

@@ -5,6 +5,7 @@
 #include "base/QelFields.h"
 #include "base/QelIni.h"
 #include "base/QelUtils.h"
+#include "base/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 // No file of that program comes near this; a larger one is read only so far.
@@ -60,10 +64,16 @@ std::unique_ptr<TIniFile> OpenKZIni(const QString& Path)
 {
     // Read afresh every time, past the program-wide cache: another program writes these
     // files, and an import must see what is on the disk now.
+    // A regular file only: a pipe or a device at the name is neither read nor waited on.
     QByteArray bytes;
-    QFile file(Path);
-    if (!Path.isEmpty() && QFileInfo(Path).isFile() && file.open(QIODevice::ReadOnly))
-        bytes = file.read(std::min(file.size(), kMaxKZFileSize));
+    struct stat status {};
+    if (const int fd = Path.isEmpty() ? -ENOENT : OpenFileToRead(Path, true, status); fd >= 0) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            bytes = file.read(std::min(qint64(status.st_size), kMaxKZFileSize));
+        else
+            FileLayer().Close(fd);
+    }
     static const QByteArray utf8Mark("\xEF\xBB\xBF");
     const QString text = bytes.startsWith(utf8Mark) ? QString::fromUtf8(bytes.mid(utf8Mark.size())) : Cp1250ToWide(bytes);
     return TIniFile::CreateFromLines(SplitTextLines(text), IniFlags::NoWriteBack);

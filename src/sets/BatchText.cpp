@@ -107,21 +107,18 @@ QString MissingFileText(const QString& FileName)
 TBatchText ReadBatchText(const QString& FileName)
 {
     TBatchText result;
-    const QFileInfo info(FileName);
-    if (FileName.isEmpty() || !info.exists()) {
-        result.Error = MissingFileText(FileName);
-        return result;
-    }
-    if (info.isDir()) {
-        result.Error = QStringLiteral("%1 jest folderem, a nie plikiem z tekstem danych.").arg(FileName);
-        return result;
-    }
+    // the path walked and held as a save holds it: what is read is what the walk found, and a
+    // link the save refuses is said
     QByteArray data;
-    const int error = FileLayer().ReadAll(FileName, data, MaxBatchTextSize);
+    const int error = FileName.isEmpty() ? ENOENT : FileLayer().ReadAll(FileName, data, MaxBatchTextSize);
     // a pipe, a device or a socket is no file of data to the window's open either; it is never
     // waited on
-    if (error == ENOTREGULAR) {
+    if (error == ENOENT || error == ENOTDIR || error == ENOTREGULAR) {
         result.Error = MissingFileText(FileName);
+        return result;
+    }
+    if (error == EISDIR) {
+        result.Error = QStringLiteral("%1 jest folderem, a nie plikiem z tekstem danych.").arg(FileName);
         return result;
     }
     if (error == EFBIG) {

@@ -1,5 +1,6 @@
 #include "base/SafeFile.h"
 
+#include "PipeWatch.h"
 #include "SwappingFileLayer.h"
 #include "TestFileLayer.h"
 #include "TestSupport.h"
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <functional>
-#include <future>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -382,18 +382,12 @@ TEST(SafeFile, AnotherUsersLinkAsAFolderOfThePathIsNeverFollowed)
 
 namespace {
 
-// Runs Read, which must end at once; a read that waits on the pipe Fifo is freed after a minute
-// (a writer opens and closes it) and fails the test.
+// Runs Read, which must end at once (PipeWatch.h).
 int readWithoutWaiting(const QString& Fifo, const std::function<int()>& Read)
 {
-    auto result = std::async(std::launch::async, Read);
-    if (result.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
-        return result.get();
-    ADD_FAILURE() << "the read waits on the pipe";
-    const int fd = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
-    return result.get();
+    int result = -1;
+    AnswerWithoutWaiting(Fifo, [&] { result = Read(); });
+    return result;
 }
 
 } // namespace
@@ -419,6 +413,53 @@ TEST(SafeFile, AReadTakesOnlyARegularFileAndNeverWaits)
         struct stat st {};
         EXPECT_EQ(readWithoutWaiting(fifo, [&] { return ReadSaveTarget(c.name, data, 100, st); }), c.error);
         EXPECT_EQ(readWithoutWaiting(fifo, [&] { return -OpenFileToRead(c.name, true, st); }), c.error);
+    }
+}
+
+// A pipe that another user puts in place of his file after its kind was asked (at the open) is
+// not waited on either: the test for writing and the read fail at once, the test saying it is no
+// file, the read taking nothing of it (the pipe would hold the open for ever, no one at its
+// other end).
+TEST(SafeFile, APipePutInPlaceOfAFileAtTheOpenIsNotWaitedOn)
+{
+    const struct {
+        const char* road;
+        int access; // the open the pipe comes at
+        std::function<int(const QString& File)> run;
+    } rows[] = {
+        {"test for writing", O_WRONLY, [](const QString& File) { return TestWriteAccess(File); }},
+        {"open to read", O_RDONLY,
+         [](const QString& File) {
+             struct stat st {};
+             const int fd = OpenFileToRead(File, true, st);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd < 0 ? -fd : 0;
+         }},
+        {"read whole", O_RDONLY,
+         [](const QString& File) {
+             QByteArray data;
+             return FileLayer().ReadAll(File, data, 100);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.road);
+        QTemporaryDir dir(TestRootDir() + QStringLiteral("/safe-XXXXXX"));
+        const QString file = dir.filePath(QStringLiteral("zeznanie.TAVO2012NG"));
+        ASSERT_TRUE(WriteFileBytes(file, "his"));
+        FileLayerGuard layer;
+        bool planted = false;
+        layer->openError = [&](const QString& Path, int Flags) {
+            if (Path == file && (Flags & O_ACCMODE) == r.access && !std::exchange(planted, true)) {
+                EXPECT_EQ(::unlink(QFile::encodeName(file).constData()), 0);
+                EXPECT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+            }
+            return 0;
+        };
+        int error = -1;
+        EXPECT_GE(AnswerWithoutWaiting(file, [&] { error = r.run(file); }), 0);
+        EXPECT_TRUE(planted);
+        EXPECT_EQ(error, ENOTREGULAR);
     }
 }
 
@@ -506,13 +547,32 @@ TEST(SafeFile, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
         struct stat st {};
         return ReadSaveTarget(File, Read, 100, st);
     };
+    const auto backup = [](const QString& File, QByteArray&) { return SafeBackupFile(File, QStringLiteral("kopia"), 100); };
     const struct {
         const char* road;
         std::vector<M> moments;
         std::function<int(const QString& File, QByteArray& Read)> run;
-        QByteArray result; // what his folder, the one the walk found, holds afterwards
+        QByteArray result; // what his folder, the one the walk found, holds afterwards (or what was read)
+        const char* file = TSwappedFolder::kName; // the file of his folder that holds it
     } rows[] = {
         {"read", {M::AtOpen}, read, "his"},
+        {"read whole", {M::AtOpen}, [](const QString& File, QByteArray& Read) { return FileLayer().ReadAll(File, Read, 100); }, "his"},
+        {"open to read", {M::AtOpen},
+         [](const QString& File, QByteArray& Read) {
+             struct stat st {};
+             const int fd = OpenFileToRead(File, true, st);
+             if (fd < 0)
+                 return -fd;
+             QFile opened;
+             opened.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+             Read = opened.readAll();
+             return 0;
+         },
+         "his"},
+        {"test for writing", {M::AtOpen}, [](const QString& File, QByteArray&) { return TestWriteAccess(File); }, "his"},
+        {"backup", {M::AtOpen}, backup, "his", "kopia"},
+        {"backup, back at the write", {M::AtOpen, M::AtWrite}, backup, "his", "kopia"},
+        {"backup, after the read", {M::AtClose}, backup, "his", "kopia"},
         {"save", {M::AtOpen}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
         {"save, back at the write", {M::AtOpen, M::AtWrite}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
         {"save, at the write", {M::AtWrite}, [](const QString& File, QByteArray&) { return SafeWriteFile(File, "new"); }, "new"},
@@ -557,7 +617,9 @@ TEST(SafeFile, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
                 if (r.result.isEmpty())
                     EXPECT_TRUE(QFileInfo(found + QStringLiteral("/nowy/strony")).isDir());
                 else
-                    EXPECT_EQ(r.road == std::string("read") ? data : ReadFileBytes(found + QLatin1Char('/') + QLatin1String(TSwappedFolder::kName)),
+                    EXPECT_EQ(std::string(r.road).starts_with("read") || r.road == std::string("open to read")
+                                  ? data
+                                  : ReadFileBytes(found + QLatin1Char('/') + QLatin1String(r.file)),
                               r.result);
             }
     EXPECT_EQ(leaking.size(), 0) << leaking.size() << " of " << tried << " ways read or wrote through his link:\n"

@@ -13,9 +13,10 @@
 
 // A test's file layer that has the other user swap at the moments given, in order: the first
 // open of a name that Opens picks (by default any name in his folder; a folder made there counts
-// as one), the first write, the first close after the one before.
+// as one), the first write, the first close after the one before, the first close of a file that
+// Opens picked (once it is read, say).
 struct TSwappingLayer : TestFileLayer {
-    enum TMoment { AtOpen, AtWrite, AtClose };
+    enum TMoment { AtOpen, AtWrite, AtClose, AtPickedClose };
 
     TSwappingLayer(TSwappedFolder& Swapped, std::vector<TMoment> Moments) : swapped(Swapped), moments(std::move(Moments))
     {
@@ -38,9 +39,18 @@ struct TSwappingLayer : TestFileLayer {
         at(AtWrite);
         return TestFileLayer::Write(Fd, Data, Size);
     }
+    int Open(const TFileAt& File, int Flags, int Mode) override
+    {
+        const int fd = TestFileLayer::Open(File, Flags, Mode);
+        if (fd >= 0 && opens(File.Path, Flags))
+            picked.push_back(fd);
+        return fd;
+    }
     int Close(int Fd) override
     {
         at(AtClose);
+        if (std::erase(picked, Fd) > 0)
+            at(AtPickedClose);
         return TestFileLayer::Close(Fd);
     }
     void at(TMoment Moment)
@@ -54,5 +64,6 @@ struct TSwappingLayer : TestFileLayer {
     TSwappedFolder& swapped;
     std::vector<TMoment> moments; // the swaps still to make
     std::function<bool(const QString& Path, int Flags)> opens;
+    std::vector<int> picked; // the files open that Opens picked
     int failedSwaps = 0;
 };

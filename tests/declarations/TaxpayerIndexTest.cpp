@@ -1,5 +1,6 @@
 #include "declarations/TaxpayerIndex.h"
 
+#include "../base/PipeWatch.h"
 #include "../base/TestFileLayer.h"
 #include "TestSupport.h"
 #include "base/Cp1250.h"
@@ -18,6 +19,9 @@
 #include <algorithm>
 #include <iostream>
 #include <optional>
+#include <utility>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -398,6 +402,31 @@ TEST_F(TaxpayerIndexTest, ARebuildStoppedWhileItSearchesLeavesTheIndexAsItWas)
         EXPECT_TRUE(std::all_of(seen.cbegin(), seen.cend(), [](const QString& Name) { return Name.endsWith(QLatin1Char('/')); }));
         EXPECT_EQ(readBytes(indexPath), before);
     }
+}
+
+// A pipe that another user puts in place of his listed return once its kind was asked (as the
+// rebuild of "Otwórz zapisane" tests whether the file may be written) is not waited on: the
+// rebuild answers at once, and the return it read is listed.
+TEST_F(TaxpayerIndexTest, APipePutInPlaceOfAListedFileIsNotWaitedOn)
+{
+    const QString listed = file(QStringLiteral("Kowalscy 2012.TAVO2012NG"));
+    writeDeclaration(listed, {kJoint});
+    FileLayerGuard layer;
+    bool planted = false;
+    layer->openError = [&](const QString& Path, int Flags) {
+        if (Path == listed && (Flags & O_ACCMODE) == O_WRONLY && !std::exchange(planted, true)) {
+            EXPECT_EQ(::unlink(QFile::encodeName(listed).constData()), 0);
+            EXPECT_EQ(::mkfifo(QFile::encodeName(listed).constData(), 0666), 0);
+        }
+        return 0;
+    };
+    TIndexRebuild result;
+    const qint64 ms = AnswerWithoutWaiting(listed, [&] { result = RebuildIndex(docs, 2012, true); });
+    std::cout << "the rebuild answered in " << ms << " ms\n";
+    EXPECT_GE(ms, 0);
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(result.Written);
+    EXPECT_TRUE(readBytes(indexPath).contains("KOWALSKI_JAN"));
 }
 
 TEST_F(TaxpayerIndexTest, BadIndexTextIsReadWithoutHarm)

@@ -4,6 +4,7 @@
 #include "TestFormsFrame.h"
 #include "TestSupport.h"
 
+#include "../base/PipeWatch.h"
 #include "../base/SwappingFileLayer.h"
 #include "../base/TestFileLayer.h"
 #include "base/ApliParams.h"
@@ -25,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <utility>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -279,43 +284,81 @@ TEST_F(FrameFiles, ASaveThroughAnotherUsersLinkCopiesNothing)
 
 // The save of a set in another user's folder in a shared folder, with its backup: he swaps the
 // folder for his link to the user's own folder as the backup opens the file to copy it, and back
-// once it is read (the backup is then written into his folder, and the set saved there). The copy
-// holds what the walk found, never the user's file his link names: nothing of hers is left in his
-// folder, and her folder stays as it was.
-TEST_F(FrameFiles, AFolderSwappedForALinkWhileTheBackupIsReadCopiesNothingOfTheUsers)
+// once it is read; or once it is read, and back as the copy is written (the set is then saved in
+// his folder). The copy holds what the walk found, never the user's file his link names, and goes
+// to the folder the file was read in: nothing of hers is left in his folder, and her folder stays
+// as it was. His folder lies in the shared folder itself or in a folder of his own there, where
+// no sticky folder guards the link.
+TEST_F(FrameFiles, AFolderSwappedForALinkWhileTheBackupIsMadeCopiesNothingOfTheUsers)
+{
+    using M = TSwappingLayer::TMoment;
+    const struct {
+        const char* moments;
+        std::vector<M> swaps;
+    } rows[] = {{"at the read, back after it", {M::AtOpen, M::AtClose}},
+                {"after the read, back at the copy's write", {M::AtPickedClose, M::AtWrite}}};
+    makeSet();
+    int change = 0;
+    for (const bool real : {true, false})
+        for (const bool deeper : {false, true})
+            for (const auto& r : rows) {
+                SCOPED_TRACE(std::string(r.moments) + (deeper ? ", his own folder" : ", the shared folder")
+                             + (real ? ", a real other user" : ", the owners reported"));
+                QTemporaryDir root(file("swap-XXXXXX"));
+                TSwappedFolder swapped(root.path(), deeper, real);
+                if (real && !swapped.Ready && ::geteuid() != 0)
+                    continue; // a real second user needs the superuser
+                ASSERT_TRUE(swapped.Ready);
+                const QString path = swapped.File();
+                const QString backup = QStringLiteral("/zeznanie.~TAVO2012NG");
+                ASSERT_TRUE(frame->SaveAs(path));
+                const QByteArray first = ReadFileBytes(path);
+                frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana %1").arg(++change));
+
+                auto owned = std::make_unique<TSwappingLayer>(swapped, r.swaps);
+                owned->opens = [&](const QString& Path, int Flags) { return Path == path && !(Flags & (O_WRONLY | O_RDWR | O_CREAT)); };
+                auto previous = InstallFileLayer(std::move(owned));
+                bool saved = false;
+                try {
+                    saved = frame->SaveData(nullptr, {});
+                } catch (const EQelError& e) {
+                    ADD_FAILURE() << e.message().toStdString();
+                }
+                const auto used = InstallFileLayer(std::move(previous));
+                EXPECT_EQ(swapped.Swaps, 2) << "he could not swap as told";
+
+                EXPECT_EQ(swapped.Leaks().join(QLatin1Char('\n')).toStdString(), "");
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(ReadFileBytes(swapped.Folder + backup), first);
+                EXPECT_NE(ReadFileBytes(path), first);
+            }
+}
+
+// A pipe that another user puts in place of his set in a shared folder once its kind was asked
+// (as the open tests whether the file may be written) is not waited on: the window's open
+// answers at once, with the set it read.
+TEST_F(FrameFiles, APipePutInPlaceOfTheFileAsItIsOpenedIsNotWaitedOn)
 {
     makeSet();
-    for (const bool real : {true, false}) {
-        SCOPED_TRACE(real ? "a real other user" : "the owners reported");
-        QTemporaryDir root(file("swap-XXXXXX"));
-        TSwappedFolder swapped(root.path(), false, real);
-        if (real && !swapped.Ready && ::geteuid() != 0)
-            continue; // a real second user needs the superuser
-        ASSERT_TRUE(swapped.Ready);
-        const QString path = swapped.File();
-        const QString backup = swapped.Folder + QStringLiteral("/zeznanie.~TAVO2012NG");
-        ASSERT_TRUE(frame->SaveAs(path));
-        const QByteArray first = ReadFileBytes(path);
-        frame->TabDocument(0)->SetFieldValue(QStringLiteral("1"), QString(), QStringLiteral("zmiana %1").arg(real));
-
-        auto owned = std::make_unique<TSwappingLayer>(swapped, std::vector{TSwappingLayer::AtOpen, TSwappingLayer::AtClose});
-        TSwappingLayer* layer = owned.get();
-        layer->opens = [&](const QString& Path, int Flags) { return Path == path && !(Flags & (O_WRONLY | O_RDWR | O_CREAT)); };
-        auto previous = InstallFileLayer(std::move(owned));
-        bool saved = false;
-        try {
-            saved = frame->SaveData(nullptr, {});
-        } catch (const EQelError& e) {
-            ADD_FAILURE() << e.message().toStdString();
+    const QString path = file("zestaw.TAVO2012NG");
+    ASSERT_TRUE(frame->SaveAs(path));
+    FileLayerGuard layer;
+    bool planted = false;
+    layer->openError = [&](const QString& Path, int Flags) {
+        if (Path == path && (Flags & O_ACCMODE) == O_WRONLY && !std::exchange(planted, true)) {
+            EXPECT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
+            EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
         }
-        const auto used = InstallFileLayer(std::move(previous));
-        EXPECT_EQ(swapped.Swaps, 2) << "he could not swap as told";
-
-        EXPECT_EQ(swapped.Leaks().join(QLatin1Char('\n')).toStdString(), "");
-        EXPECT_TRUE(saved);
-        EXPECT_EQ(ReadFileBytes(backup), first);
-        EXPECT_NE(ReadFileBytes(path), first);
-    }
+        return 0;
+    };
+    TFrame_FormulWindow other;
+    TOpenResult opened;
+    const qint64 ms = AnswerWithoutWaiting(path, [&] { opened = other.OpenData(path, nullptr, {.Show = true}); });
+    std::cout << "the window's open answered in " << ms << " ms\n";
+    EXPECT_GE(ms, 0);
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(opened) << opened.Message.toStdString();
+    EXPECT_EQ(other.TabCount(), 3);
 }
 
 TEST_F(FrameFiles, SaveWithoutANameAsksForOneAndASecondSaveInsideIsRefused)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "../base/SwappingFileLayer.h"
 #include "../base/TestFileLayer.h"
 #include "base/ApliParams.h"
 #include "base/QelError.h"
@@ -100,6 +101,49 @@ TEST(BatchText, ReadsCodePage1250LinesAndRejectsWhatIsNoFile)
     EXPECT_EQ(ResolveBatchFileName(QStringLiteral("in.txt")), file);
     EXPECT_EQ(ResolveBatchFileName(QStringLiteral("/tmp/x.txt")), QStringLiteral("/tmp/x.txt"));
     QDir::setCurrent(cwd);
+}
+
+// A data text in another user's folder in a shared folder (DTX=, the tools, the window's open of a
+// text) is read from the folder the walk found: his folder swapped for his link to the user's own
+// folder as the text is opened leads nowhere else, and nothing of her text is read. His folder
+// lies in the shared folder itself or in a folder of his own there (no sticky folder guards the
+// link); he is a real second user when the test runs as root.
+TEST(BatchText, AFolderSwappedForALinkAfterTheWalkIsNotReadThrough)
+{
+    const QByteArray his = "[BEGINDATA]\r\n[FormulData]\r\n1=his\r\n[ENDDATA]\r\n";
+    const QByteArray hers = "[BEGINDATA]\r\n[FormulData]\r\n1=secret\r\n[ENDDATA]\r\n";
+    int tried = 0, readThrough = 0;
+    for (const bool real : {true, false})
+        for (const bool deeper : {false, true}) {
+            SCOPED_TRACE(std::string(deeper ? "his own folder" : "the shared folder") + (real ? ", a real other user" : ""));
+            QTemporaryDir dir(TestRootDir() + QStringLiteral("/swap-XXXXXX"));
+            TSwappedFolder swapped(dir.path(), deeper, real, his, hers);
+            if (real && !swapped.Ready && ::geteuid() != 0)
+                continue; // a real second user needs the superuser
+            ASSERT_TRUE(swapped.Ready);
+            auto owned = std::make_unique<TSwappingLayer>(swapped, std::vector{TSwappingLayer::AtOpen});
+            TSwappingLayer* layer = owned.get();
+            auto previous = InstallFileLayer(std::move(owned));
+            const TBatchText text = ReadBatchText(swapped.File());
+            const auto used = InstallFileLayer(std::move(previous));
+            ++tried;
+            EXPECT_TRUE(layer->moments.empty() && layer->failedSwaps == 0) << "he could not swap as told";
+            readThrough += text.Lines.join(QLatin1Char('\n')).contains(QStringLiteral("secret")) ? 1 : 0;
+            EXPECT_EQ(text.Error, QString());
+            EXPECT_EQ(text.Lines, (QStringList{"[BEGINDATA]", "[FormulData]", "1=his", "[ENDDATA]"}));
+            EXPECT_EQ(swapped.Leaks().join(QLatin1Char('\n')).toStdString(), "");
+            if (deeper)
+                continue;
+            // his link, now at the name of his folder, met by the next walk: refused in the shared
+            // folder, and said
+            previous = InstallFileLayer(std::make_unique<TSwappingLayer>(swapped, std::vector<TSwappingLayer::TMoment>{}));
+            EXPECT_EQ(ReadBatchText(swapped.File()).Error,
+                      QStringLiteral("Nie można odczytać pliku %1: to dowiązanie symboliczne innego użytkownika we wspólnym "
+                                     "folderze, które mogło zostać podstawione.")
+                          .arg(swapped.File()));
+            InstallFileLayer(std::move(previous));
+        }
+    EXPECT_EQ(readThrough, 0) << readThrough << " of " << tried << " reads took her text through his link";
 }
 
 // The entries as typed, block by block, and which of them the reader takes only up to a

@@ -11,6 +11,8 @@
 //   home/              the user's folder, closed to others; it holds the user's own
 //                      zeznanie.TAVO2012NG, readable by anybody who reaches it
 //
+// The two files hold "his" and "secret", or the texts given (hers must hold "secret": that is how
+// her data is known wherever it lands).
 // The other user is real when the test may give files away (as root; he swaps from a process of
 // his own), else the test swaps them itself, and a file layer that judges owners is told that d
 // and L are his (ReportedOwners). Nothing of the program: the layout library's tests use it too.
@@ -32,8 +34,9 @@ class TSwappedFolder {
 public:
     static constexpr const char* kName = "zeznanie.TAVO2012NG";
 
-    TSwappedFolder(const QString& Root, bool Deeper, bool RealOtherUser)
-        : m_real(RealOtherUser), m_root(QFileInfo(Root).canonicalFilePath())
+    TSwappedFolder(const QString& Root, bool Deeper, bool RealOtherUser, const QByteArray& His = "his",
+                   const QByteArray& Hers = "secret")
+        : m_real(RealOtherUser), m_root(QFileInfo(Root).canonicalFilePath()), m_hers(Hers)
     {
         const QString shared = m_root + QStringLiteral("/shared");
         m_parent = Deeper ? shared + QStringLiteral("/his") : shared;
@@ -42,7 +45,7 @@ public:
         const QString his = Folder + QLatin1Char('/') + QLatin1String(kName), own = Home + QLatin1Char('/') + QLatin1String(kName);
         Ready = QDir().mkpath(Folder) && QDir().mkpath(Home) && ::chmod(native(shared).constData(), 01777) == 0
                 && ::chmod(native(m_parent).constData(), Deeper ? 0755 : 01777) == 0 && ::chmod(native(Home).constData(), 0700) == 0
-                && write(his, "his") && write(own, "secret") && ::chmod(native(own).constData(), 0644) == 0
+                && write(his, His) && write(own, Hers) && ::chmod(native(own).constData(), 0644) == 0
                 && QFile::link(Home, m_parent + QStringLiteral("/L"));
         if (!Ready || !m_real)
             return;
@@ -99,7 +102,7 @@ public:
         const QStringList home = QDir(Home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (home != QStringList{QLatin1String(kName)})
             leaks << QStringLiteral("written into her folder: ") + home.join(QLatin1Char(' '));
-        if (Read(Home + QLatin1Char('/') + QLatin1String(kName)) != "secret")
+        if (Read(Home + QLatin1Char('/') + QLatin1String(kName)) != m_hers)
             leaks << QStringLiteral("her file replaced");
         std::function<void(const QString&)> walk = [&](const QString& Dir) {
             for (const QFileInfo& entry : QDir(Dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -135,4 +138,5 @@ private:
     }
     bool m_real;
     QString m_root, m_parent;
+    QByteArray m_hers;
 };

@@ -301,6 +301,11 @@ int main(int argc, char** argv)
     TValuesDocuments docs;
     if (QString error; !values.isEmpty() && !ReadValues(values, docs, error))
         return fail(error);
+    // the settings class reads the store by itself, waiting on a pipe and taking a file of any
+    // size: what is there is checked first, as every input is (a missing store is made)
+    if (QByteArray bytes; !store.isEmpty())
+        if (QString error; ReadToolInput(store, bytes, error) != ENOENT && !error.isEmpty())
+            return fail(error);
 
     QLibrary library(QFileInfo(lib).absoluteFilePath());
     if (!library.load())

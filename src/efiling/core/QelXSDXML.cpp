@@ -5,6 +5,7 @@
 #include "base/QelError.h"
 #include "base/QelUtils.h"
 #include "base/Rounding.h"
+#include "base/SafeFile.h"
 #include "base/Seams.h"
 
 #include <pugixml.hpp>
@@ -16,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -377,16 +379,17 @@ TQelXSDXML::TSchemaFile TQelXSDXML::fetchSchemaFile(const QString& FileName)
             file.Reason = QStringLiteral("brak pliku");
             return file;
         }
-        QFile disk(FileName);
-        if (!disk.open(QIODevice::ReadOnly)) {
-            file.Reason = QStringLiteral("nie można otworzyć pliku");
-            return file;
-        }
-        if (disk.size() > MaxXmlInputSize) {
+        // a regular file only, read whole within the bound: a pipe or a device is neither read
+        // nor waited on
+        QByteArray bytes;
+        if (const int error = FileLayer().ReadAll(FileName, bytes, MaxXmlInputSize); error == EFBIG) {
             file.Reason = QStringLiteral("plik jest większy niż %1 MiB").arg(MaxXmlInputSize / (1024 * 1024));
             return file;
+        } else if (error != 0) {
+            file.Reason = QStringLiteral("nie można otworzyć pliku: %1").arg(ReadErrorText(error));
+            return file;
         }
-        stream = disk.readAll();
+        stream = std::move(bytes);
     }
     file.Bytes = std::move(stream);
     return file;

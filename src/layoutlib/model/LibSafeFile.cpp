@@ -30,6 +30,9 @@ QByteArray native(const QString& Path)
 }
 
 constexpr int kMaxHops = 16;
+// Walks of one name read: a link at the name that comes after a walk is walked again; a name that
+// keeps changing into a link is given up (ELOOP).
+constexpr int kWalks = 3;
 
 // A path held open from its first folder: the folders walked, each opened from the one before
 // (O_PATH: a folder the user may pass but not list is held too), the last one the folder of the
@@ -386,22 +389,29 @@ int LibMakePrivateFolder(const QString& Path)
 int LibReadFile(const QString& FileName, qint64 Limit, QByteArray& Data)
 {
     Data.clear();
-    const QByteArray name = native(FileName);
-    // a device or a pipe at the name is never opened at all
+    // The path is held as a save holds it, and the name opened in the last folder held, never
+    // through a link that came there after the walk: that one is walked again, by the rule.
     struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return ELIBNOTREGULAR;
-    // nor waited on when one came there since
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -ELOOP;
+    for (int walk = 0; walk < kWalks && fd == -ELOOP; ++walk) {
+        THeldPath held;
+        if (const int error = holdPath(FileName, held))
+            return error;
+        const TLibFileAt file = held.File();
+        // a device or a pipe at the name is never opened at all
+        if (::fstatat(file.Folder, file.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (S_ISLNK(st.st_mode))
+            continue;
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return ELIBNOTREGULAR;
+        // nor waited on when one came there since
+        fd = LibFileLayer().Open(file, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+    }
     if (fd < 0)
-        return errno;
+        return -fd;
     int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? ELIBNOTREGULAR : 0;
     if (!error && st.st_size > Limit)
         error = EFBIG;
@@ -441,8 +451,11 @@ QString LibReadErrorText(int Error)
         return QStringLiteral("folder nie istnieje");
     case EIO:
         return QStringLiteral("błąd odczytu dysku");
+    case ELOOP:
+        return QStringLiteral("za wiele dowiązań symbolicznych w ścieżce");
     case EISDIR:
     case ELIBNOTREGULAR:
+    case ELIBFOREIGNLINK:
         return LibFileErrorText(Error);
     default:
         return QStringLiteral("błąd odczytu (kod błędu systemu %1)").arg(Error);

@@ -80,7 +80,8 @@ int LibMakePrivateFolder(const QString& Path);
 QString LibFileErrorText(int Error);
 
 // The whole file FileName that a user named (a layout, a values file), in Data: only a regular
-// file is read, and nothing is waited on. A pipe would hold the open (no writer) or the read (a
+// file is read, and nothing is waited on. Its path is walked and held as the saves above hold
+// theirs (ELIBFOREIGNLINK for a link they refuse). A pipe would hold the open (no writer) or the read (a
 // writer that never ends) for ever, and a device may never end, so the name's kind is asked
 // first, the open does not block, and what was opened is asked again. EISDIR for a folder,
 // ELIBNOTREGULAR for anything else that is no regular file, EFBIG past Limit bytes (nothing is

@@ -51,17 +51,11 @@ QString dataFileName(TFormulData* Set)
 }
 
 // The file's present content goes to its backup name first; a missing file has none. The file
-// is found as the save finds it: nothing is read through a link the save refuses.
+// is found as the save finds it: nothing is read through a link the save refuses, and the copy
+// goes to the folder the file was read in.
 void makeBackup(const QString& FileName)
 {
-    QByteArray content;
-    struct stat st {};
-    if (ReadSaveTarget(FileName, content, kWholeFile, st) != 0)
-        return;
-    const QFileInfo info(FileName);
-    const QString backup = info.path() + QLatin1Char('/') + info.completeBaseName() + DocumentBackupExt;
-    // the backup is as private as the file it keeps
-    SafeWriteFile(backup, content, int(st.st_mode & 0777));
+    SafeBackupFile(FileName, QFileInfo(FileName).completeBaseName() + DocumentBackupExt, kWholeFile);
 }
 
 } // namespace

@@ -370,23 +370,27 @@ struct SwappingLayer : TLibFileLayer {
 
 }  // namespace
 
-// A save of the library holds the path it walked: a folder of it that another user swaps for his
-// link to one of the user's own folders, once the walk has passed it (at the open of the
-// temporary file, and back at its write), changes nothing of where the file goes. The user's
-// folder stays as it was, and the file is in the folder the walk found. His folder lies in the
-// shared folder itself, or in a folder of his own there, where no sticky folder guards the link.
+// A save or a read of the library holds the path it walked: a folder of it that another user swaps
+// for his link to one of the user's own folders, once the walk has passed it (at the open of the
+// temporary file or of the file read, and back at the write), changes nothing of where the file
+// goes or what is read. The user's folder stays as it was, nothing of hers is read, and the file
+// is in the folder the walk found. His folder lies in the shared folder itself, or in a folder of
+// his own there, where no sticky folder guards the link.
 TEST(FormQelPrintPdf, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
 {
+    enum TRoad { Replaced, New, Read };
     const struct {
         const char* road;
-        bool fresh;  // a new file (LibWriteNewFile), or one replaced
-    } roads[] = {{"replaced", false}, {"new", true}};
+        TRoad kind;
+    } roads[] = {{"replaced", Replaced}, {"new", New}, {"read", Read}};
     QStringList leaking;
     int tried = 0;
     for (const bool real : {true, false})
         for (const bool deeper : {false, true})
             for (const bool back : {false, true})
                 for (const auto& r : roads) {
+                    if (back && r.kind == Read)
+                        continue;  // nothing written
                     const std::string name = std::string(r.road) + (deeper ? ", his own folder" : ", the shared folder")
                                              + (back ? ", swapped back at the write" : "") + (real ? ", a real other user" : "");
                     SCOPED_TRACE(name);
@@ -394,21 +398,29 @@ TEST(FormQelPrintPdf, AFolderSwappedForALinkAfterTheWalkLeadsNowhereElse)
                     if (real && !swapped.Ready && ::geteuid() != 0)
                         continue;  // a real second user needs the superuser
                     ASSERT_TRUE(swapped.Ready);
-                    const QString file = r.fresh ? swapped.Folder + QStringLiteral("/nowy.pdf") : swapped.File();
+                    const QString file = r.kind == New ? swapped.Folder + QStringLiteral("/nowy.pdf") : swapped.File();
                     auto saved = InstallLibFileLayer(std::make_unique<SwappingLayer>(swapped, back));
-                    const int error = r.fresh ? LibWriteNewFile(file, "PDF", 0600) : LibReplaceFile(file, "PDF", LibUsualMode);
+                    QByteArray read;
+                    const int error = r.kind == New       ? LibWriteNewFile(file, "PDF", 0600)
+                                      : r.kind == Replaced ? LibReplaceFile(file, "PDF", LibUsualMode)
+                                                           : LibReadFile(file, 100, read);
                     const auto used = InstallLibFileLayer(std::move(saved));
                     ++tried;
                     EXPECT_EQ(swapped.Swaps, back ? 2 : 1);
                     EXPECT_EQ(static_cast<SwappingLayer&>(*used).failed, 0);
-                    const QStringList leaks = swapped.Leaks();
+                    QStringList leaks = swapped.Leaks();
+                    if (read.contains("secret"))
+                        leaks << QStringLiteral("her file read");
                     EXPECT_EQ(leaks.join(QLatin1Char('\n')).toStdString(), "");
                     if (!leaks.isEmpty())
                         leaking << QString::fromStdString(name) + QStringLiteral(": ") + leaks.join(QStringLiteral("; "));
                     EXPECT_EQ(error, 0) << LibFileErrorText(error).toStdString();
-                    EXPECT_EQ(TSwappedFolder::Read(swapped.HisFolder() + QLatin1Char('/') + QFileInfo(file).fileName()), QByteArray("PDF"));
+                    if (r.kind == Read)
+                        EXPECT_EQ(read, QByteArray("his"));
+                    else
+                        EXPECT_EQ(TSwappedFolder::Read(swapped.HisFolder() + QLatin1Char('/') + QFileInfo(file).fileName()), QByteArray("PDF"));
                 }
-    EXPECT_EQ(leaking.size(), 0) << leaking.size() << " of " << tried << " saves wrote through his link:\n"
+    EXPECT_EQ(leaking.size(), 0) << leaking.size() << " of " << tried << " saves and reads went through his link:\n"
                                  << leaking.join(QLatin1Char('\n')).toStdString();
 }
 

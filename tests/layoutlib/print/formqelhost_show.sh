@@ -49,7 +49,8 @@ refused=$(pdftotext "$work/doubling.pdf" - | tr '\n' ' ' | grep -o 'Strona ukła
 # its reason, never waited on (the bound only keeps a host that waits from holding the test)
 mkfifo "$work/values.fifo"
 mkdir "$work/layouts" && mkfifo "$work/layouts/T.KVD2"
-for args in "--values $work/values.fifo" "--values /dev/zero" "--layouts $work/layouts --values $work/doubling.values --pdf $work/fifo.pdf"; do
+for args in "--values $work/values.fifo" "--values /dev/zero" "--layouts $work/layouts --values $work/doubling.values --pdf $work/fifo.pdf" \
+  "--store $work/values.fifo --values $values --show 0" "--store /dev/zero --values $values --show 0"; do
   rc=0
   # shellcheck disable=SC2086
   timeout 60 "$host" --lib "$lib" $args >/dev/null 2>"$work/err" || rc=$?
@@ -58,4 +59,11 @@ for args in "--values $work/values.fifo" "--values /dev/zero" "--layouts $work/l
   grep -q 'to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo' "$work/err" || fail "formqelhost $args: $(cat "$work/err")"
 done
 
-echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach; pages past the drawing budget say so; pipes and devices refused"
+# a store of any size is not read whole (a sparse file of 4 GB): refused at once, with its reason
+truncate -s 4G "$work/huge.ini"
+rc=0
+timeout 60 "$host" --lib "$lib" --store "$work/huge.ini" --values "$values" --show 0 >/dev/null 2>"$work/err" || rc=$?
+[ "$rc" = 2 ] || fail "formqelhost --store huge.ini ends with status $rc, not 2"
+grep -q 'Plik jest większy niż' "$work/err" || fail "formqelhost --store huge.ini: $(cat "$work/err")"
+
+echo "formqelhost print window: picture, PDF of $pages pages, mail with --attach; pages past the drawing budget say so; pipes, devices and a huge store refused"
