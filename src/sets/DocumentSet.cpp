@@ -870,16 +870,16 @@ void InstallOnePersonReturn(TOnePersonReturn OnePerson)
 
 namespace {
 
-// "2 (PITO_18A, ID=A), 3 (PITO_18A, ID=B) i 4 (PITO_18A, ID=C)": the blocks one by one, and of
-// many the first few and how many there are (ten thousand PIT/O under one alias make no line of
-// a quarter of a megabyte).
-QString listOfMany(const QStringList& Names)
+// "2 (PITO_18A, ID=A), 3 (PITO_18A, ID=B) i 4 (PITO_18A, ID=C)": the blocks one by one (Last
+// before the last of them), and of many the first few and how many there are (ten thousand
+// PIT/O under one alias make no line of a quarter of a megabyte).
+QString listOfMany(const QStringList& Names, const QString& Last = QStringLiteral(" i "))
 {
     constexpr qsizetype shown = 5;
     if (Names.size() < 2)
         return Names.join(QString());
     if (Names.size() <= shown + 1)
-        return QStringList(Names.begin(), Names.end() - 1).join(QStringLiteral(", ")) + QStringLiteral(" i ") + Names.back();
+        return QStringList(Names.begin(), Names.end() - 1).join(QStringLiteral(", ")) + Last + Names.back();
     return QStringLiteral("%1 i jeszcze %2 (wszystkich: %3)")
         .arg(QStringList(Names.begin(), Names.begin() + shown).join(QStringLiteral(", ")))
         .arg(Names.size() - shown)
@@ -1184,7 +1184,7 @@ void copiesPass(const TTieSet& Set, std::vector<TCopy> Copies, TTieFindings& Res
                                                                  "załącznik dołącza się do zeznania swojej osoby, "
                                                                  "wpisując w MDID1 jego ID, a każde zeznanie ma "
                                                                  "własne ID.")
-                                                      .arg(listOfMany(where))
+                                                      .arg(listOfMany(where, QStringLiteral(", ")))
                                                 : QStringLiteral(" Każdej kopii nadaj własny numer (%1).")
                                                       .arg(aliasesOf(*copy.Use)));
             }
