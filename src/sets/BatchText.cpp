@@ -732,6 +732,7 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     }
     TTieFindings ties = TieFindings(Documents, ids);
     m_sameId << std::move(ties.SameId);
+    m_selfTie << std::move(ties.SelfTie);
     m_ties << std::move(ties.Untaken);
     m_unplaced << std::move(ties.Unplaced);
     m_shared << std::move(ties.Shared);
@@ -797,6 +798,7 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
     };
     add(TBatchFindingGroup::UnreadLine, QStringLiteral("Wiersze %1, których nie wczytano:"), m_unread, 1);
     add(TBatchFindingGroup::SameId, QStringLiteral("Bloki %1 pod jednym ID:"), m_sameId, 1);
+    add(TBatchFindingGroup::SelfTie, QStringLiteral("Bloki %1 dołączone lub powiązane same ze sobą:"), m_selfTie, 1);
     add(TBatchFindingGroup::UntakenTie, QStringLiteral("Załączniki %1 dołączone do zeznania, które ich nie przyjmuje:"),
         m_ties, 1);
     add(TBatchFindingGroup::UnplacedTie, QStringLiteral("Załączniki %1, których nie uwzględni żadne zeznanie:"),

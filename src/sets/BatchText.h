@@ -137,6 +137,7 @@ struct TBatchFindingGroup {
     enum TKind {
         UnreadLine,
         SameId,
+        SelfTie,
         UntakenTie,
         UnplacedTie,
         SharedAlias,
@@ -170,9 +171,10 @@ QString BatchFileSource(const QString& FileName);
 // with no "[FormulData]" line), what the documents did not take as typed (unreadable values,
 // values read up to a blank or to a comma that begins no option, positions the form lacks,
 // positions given more than once in a block, of which the last line holds, and so an ID), and
-// the ties (TieFindings, one walk for all): blocks under one ID, attachments tied to a return
-// that does not take them and those no return would count, a spouse's return linked to no
-// return of the other spouse; and the ties the returns' own marks contradict (the form units'
+// the ties (TieFindings, a pass for each rule over the set's persons): blocks under one ID, a
+// block tied or linked to itself, attachments tied to a return that does not take them and
+// those no return would count, a spouse's return linked to no return of the other spouse, two
+// returns of one form on one side of linked returns; and the ties the returns' own marks contradict (the form units'
 // checks, CheckReadDocuments). A text with a finding of status 1 is calculated on no road.
 // Declaration files and the clipboard are read without it.
 class TBatchCheck {
@@ -222,6 +224,7 @@ private:
         m_unknownOptions, m_unknownPositions, m_repeated;
     QList<TEmptied> m_emptied;
     QSet<const TFormulData*> m_sharedAlias;
+    QStringList m_selfTie;
     bool m_unheldText = false;
 };
 

@@ -17,6 +17,7 @@
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/document/FormulDocs.h"
 #include "formmodel/document/ProductDocType.h"
+#include "formmodel/document/SetPersons.h"
 #include "formmodel/rules/TaxYearRules.h"
 #include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
@@ -855,32 +856,6 @@ TOnePersonReturn& onePersonReturn()
     return onePerson;
 }
 
-// A spouse's return carries its form's alias with "_M" after it ("PIT37_18_M").
-bool spouseReturnAlias(const QString& Alias)
-{
-    return Alias.endsWith(QLatin1String("_M"), Qt::CaseInsensitive);
-}
-
-// The sets of a union of indices: each index's set, by the index that stands for it.
-class TIndexSets {
-public:
-    explicit TIndexSets(size_t Count) : m_of(Count)
-    {
-        for (size_t i = 0; i < Count; ++i)
-            m_of[i] = i;
-    }
-    size_t Of(size_t I)
-    {
-        while (m_of[I] != I)
-            I = m_of[I] = m_of[m_of[I]];
-        return I;
-    }
-    void Join(size_t A, size_t B) { m_of[Of(A)] = Of(B); }
-
-private:
-    std::vector<size_t> m_of;
-};
-
 } // namespace
 
 void InstallAttachmentAliases(TAttachmentAliases Aliases)
@@ -893,131 +868,220 @@ void InstallOnePersonReturn(TOnePersonReturn OnePerson)
     onePersonReturn() = std::move(OnePerson);
 }
 
-TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStringList& Ids)
+namespace {
+
+// "2 (PITO_18A, ID=A), 3 (PITO_18A, ID=B) i 4 (PITO_18A, ID=C)": the blocks one by one (Last
+// before the last of them), and of many the first few and how many there are (ten thousand
+// PIT/O under one alias make no line of a quarter of a megabyte).
+QString listOfMany(const QStringList& Names, const QString& Last = QStringLiteral(" i "))
 {
-    TTieFindings result;
-    const TAttachmentAliases& table = attachmentAliases();
-    const size_t count = Documents.size();
-    static const std::vector<TAttachmentAlias> none;
-    const auto usesOf = [&](const TFormulData* Doc) -> const std::vector<TAttachmentAlias>& {
-        return table ? table(Doc->FormSymbol) : none;
-    };
-    const auto idOf = [&](size_t D) { return D < size_t(Ids.size()) ? Ids[qsizetype(D)] : Documents[D]->GetID(); };
-    const auto blockName = [&](size_t D) { return BatchBlockName(qsizetype(D), Documents[D]->FormSymbol, idOf(D)); };
-    // each document's block; each ID's first block, which a tie to the ID names as the reader
-    // takes it, and the later blocks under an ID (with the first)
-    std::unordered_map<const TFormulData*, size_t> blockOf;
-    QHash<QString, size_t> byId;
-    std::vector<std::pair<size_t, size_t>> sameId;
-    for (size_t d = 0; d < count; ++d) {
-        blockOf.emplace(Documents[d], d);
-        if (const QString id = UpperCasePL(idOf(d)); !id.isEmpty()) {
-            if (const auto at = byId.constFind(id); at != byId.cend())
-                sameId.emplace_back(*at, d);
-            else
-                byId.insert(id, d);
-        }
+    constexpr qsizetype shown = 5;
+    if (Names.size() < 2)
+        return Names.join(QString());
+    if (Names.size() <= shown + 1)
+        return QStringList(Names.begin(), Names.end() - 1).join(QStringLiteral(", ")) + Last + Names.back();
+    return QStringLiteral("%1 i jeszcze %2 (wszystkich: %3)")
+        .arg(QStringList(Names.begin(), Names.begin() + shown).join(QStringLiteral(", ")))
+        .arg(Names.size() - shown)
+        .arg(Names.size());
+}
+
+// What the passes over a set's ties read: the blocks of the text in their order, their IDs as
+// typed, each ID's first block (which a tie to the ID names, as the reader takes it) and who is
+// who (TSetPersons). Each pass tells one rule of the ties.
+class TTieSet {
+public:
+    TTieSet(const std::vector<TFormulData*>& Documents, const QStringList& Ids)
+        : Documents(Documents), Count(Documents.size()), m_ids(Ids), m_table(attachmentAliases()),
+          Persons(Documents, [this](const TFormulData* D) { return !UsesOf(D).empty(); })
+    {
+        for (size_t d = 0; d < Count; ++d)
+            if (const QString id = UpperCasePL(IdOf(d)); !id.isEmpty() && !ById.contains(id))
+                ById.insert(id, d);
     }
+
+    const std::vector<TFormulData*>& Documents;
+    const size_t Count;
+
+private:
+    const QStringList& m_ids;
+    const TAttachmentAliases& m_table;
+
+public:
+    const TSetPersons Persons;
+    QHash<QString, size_t> ById;
+
+    // the aliases an attachment's form takes; none for a return's form
+    const std::vector<TAttachmentAlias>& UsesOf(const TFormulData* Doc) const
+    {
+        static const std::vector<TAttachmentAlias> none;
+        return m_table ? m_table(Doc->FormSymbol) : none;
+    }
+    QString IdOf(size_t D) const { return D < size_t(m_ids.size()) ? m_ids[qsizetype(D)] : Documents[D]->GetID(); }
+    // the block an ID names; Count when none
+    size_t Named(const QString& Id) const { return ById.value(UpperCasePL(Id), Count); }
+    // "2 (PITO_18A, ID=ULGI)"
+    QString BlockName(size_t D) const { return BatchBlockName(qsizetype(D), Documents[D]->FormSymbol, IdOf(D)); }
     // "PIT36_18 (ID=ZEZNANIE)"
-    const auto returnName = [&](const TFormulData* Return) {
-        const auto at = blockOf.find(Return);
-        const QString id = at == blockOf.end() ? Return->GetID() : idOf(at->second);
-        return QStringLiteral("%1 (ID=%2)").arg(Return->GetAlias(), BatchParamShown(id));
-    };
-    std::stable_sort(sameId.begin(), sameId.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    for (size_t i = 0; i < sameId.size();) {
-        const size_t first = sameId[i].first;
-        QStringList names{blockName(first)};
-        for (; i < sameId.size() && sameId[i].first == first; ++i)
-            names << blockName(sameId[i].second);
-        result.SameId << QStringLiteral("Bloki %1 i %2 mają ten sam identyfikator ID=%3: każde zeznanie i każdy załącznik "
-                                        "potrzebuje w zestawie własnego ID, bo MDID1 i LDID1 wskazują blok po jego ID, "
-                                        "a ten ID wskazałby tylko blok %4. Nadaj każdemu z nich inne ID, a w MDID1 "
-                                        "załączników wpisz ID zeznania, do którego należą.")
-                             .arg(QStringList(names.begin(), names.end() - 1).join(QStringLiteral(", ")), names.back(),
-                                  BatchParamShown(idOf(first)), QString::number(first + 1));
+    QString ReturnName(const TFormulData* Return) const
+    {
+        const size_t at = Persons.IndexOf(Return);
+        return QStringLiteral("%1 (ID=%2)").arg(Return->GetAlias(), BatchParamShown(at < Count ? IdOf(at) : Return->GetID()));
     }
-
-    // The returns: documents of a form no attachment alias names, tied to no document. The
-    // returns of one person are linked to each other and on one side of the couple; the
-    // documents of one couple are linked or tied to each other.
-    std::vector<bool> isReturn(count);
-    for (size_t d = 0; d < count; ++d)
-        isReturn[d] = Documents[d]->MainDataIDCount() == 0 && usesOf(Documents[d]).empty();
-    const auto spouse = [&](size_t D) { return spouseReturnAlias(Documents[D]->GetAlias()); };
-    TIndexSets person(count), couple(count);
-    bool linkedReturns = false;
-    for (size_t d = 0; d < count; ++d) {
-        const TFormulData* doc = Documents[d];
-        for (int m = 0; m < doc->MainDataCount(); ++m)
-            if (const auto at = blockOf.find(doc->GetMainData(m)); at != blockOf.end())
-                couple.Join(d, at->second);
-        for (int l = 0; l < doc->LinkedDataIDCount(); ++l) {
-            const auto at = byId.constFind(UpperCasePL(doc->GetLinkedDataID(l)));
-            if (at == byId.cend() || *at == d)
-                continue;
-            couple.Join(d, *at);
-            if (isReturn[d] && isReturn[*at] && spouse(d) == spouse(*at)) {
-                person.Join(d, *at);
-                linkedReturns = true;
-            }
-        }
-    }
-    // One person files one return of a form: two of one form linked as one person's (the
-    // spouse's alias left out or mistyped) would each count the other's attachments, the
-    // couple's PIT/D in both.
-    if (linkedReturns) {
-        std::map<std::pair<size_t, QString>, size_t> formOf;
-        for (size_t d = 0; d < count; ++d) {
-            if (!isReturn[d])
-                continue;
-            const auto [at, added] = formOf.try_emplace({person.Of(d), UpperCasePL(Documents[d]->FormSymbol)}, d);
-            if (added)
-                continue;
-            const size_t first = at->second;
-            const QString symbol = Documents[d]->FormSymbol;
-            result.LinkedAsOnePerson
-                << QStringLiteral("Bloki %1 i %2 to zeznania %3 powiązane (LDID) jak zeznania jednej osoby "
-                                  "(ALIAS=%4 i ALIAS=%5), a jedna osoba składa jedno zeznanie %3, więc każde z nich "
-                                  "policzyłoby załączniki drugiego (wspólny PIT/D w obu). Zeznanie małżonka ma "
-                                  "ALIAS=%3_M; zeznań osób, które nie są małżonkami, nie wiąże się: usuń ich LDID.")
-                       .arg(blockName(first), blockName(d), symbol, BatchParamShown(Documents[first]->GetAlias()),
-                            BatchParamShown(Documents[d]->GetAlias()));
-        }
-    }
-    // the return each block comes after in the text (its own, for a return)
-    std::vector<size_t> after(count, count);
-    for (size_t d = 0, last = count; d < count; ++d) {
-        if (isReturn[d])
-            last = d;
-        after[d] = last;
-    }
-
-    // the copies each return counts, by the pattern they are copies of
-    struct TCopy {
-        const TFormulData* Return;
-        const TAttachmentAlias* Use;
-        int N;
+    // what the block's typed MDID or LDID lines name: the key ("MDID1"), the value and its block
+    struct TTie {
+        QString Key;
+        QString Id;
         size_t Block;
     };
+    std::vector<TTie> TiesOf(size_t D) const
+    {
+        std::vector<TTie> ties;
+        const TFormulData* doc = Documents[D];
+        for (int m = 0; m < doc->MainDataIDCount(); ++m)
+            ties.push_back({QStringLiteral("MDID%1").arg(m + 1), doc->GetMainDataID(m), Named(doc->GetMainDataID(m))});
+        for (int l = 0; l < doc->LinkedDataIDCount(); ++l)
+            ties.push_back({QStringLiteral("LDID%1").arg(l + 1), doc->GetLinkedDataID(l), Named(doc->GetLinkedDataID(l))});
+        return ties;
+    }
+    // whether block A's MDID names block B: A is B's attachment
+    bool TiedTo(size_t A, size_t B) const
+    {
+        const TFormulData* doc = Documents[A];
+        for (int m = 0; m < doc->MainDataIDCount(); ++m)
+            if (Named(doc->GetMainDataID(m)) == B)
+                return true;
+        return false;
+    }
+};
+
+// Each block needs an ID of its own: of blocks under one ID, a tie to the ID names the first.
+void sameIdPass(const TTieSet& Set, TTieFindings& Result)
+{
+    std::map<size_t, QStringList> later;
+    for (size_t d = 0; d < Set.Count; ++d)
+        if (const size_t first = Set.Named(Set.IdOf(d)); first < d)
+            later[first] << Set.BlockName(d);
+    for (const auto& [first, names] : later)
+        Result.SameId << QStringLiteral("Bloki %1 mają ten sam identyfikator ID=%2: każde zeznanie i każdy załącznik "
+                                        "potrzebuje w zestawie własnego ID, bo MDID1 i LDID1 wskazują blok po jego ID, "
+                                        "a ten ID wskazałby tylko blok %3. Nadaj każdemu z nich inne ID, a w MDID1 "
+                                        "załączników wpisz ID zeznania, do którego należą.")
+                             .arg(listOfMany(QStringList{Set.BlockName(first)} << names),
+                                  BatchParamShown(Set.IdOf(first)), QString::number(first + 1));
+}
+
+// A block tied (MDID) or linked (LDID) to itself, or a return to its own attachment: the tie
+// would be dropped, or leave the return and its attachment each the other's attachment.
+void selfTiePass(const TTieSet& Set, TTieFindings& Result)
+{
+    for (size_t d = 0; d < Set.Count; ++d) {
+        const bool attachment = !Set.UsesOf(Set.Documents[d]).empty();
+        for (const TTieSet::TTie& tie : Set.TiesOf(d)) {
+            const bool linked = tie.Key.startsWith(QLatin1Char('L'));
+            QString what;
+            if (tie.Block == d)
+                what = QStringLiteral("ten sam blok");
+            else if (!attachment && tie.Block < Set.Count && Set.TiedTo(tie.Block, d))
+                what = QStringLiteral("blok %1, załącznik dołączony (MDID) do tego zeznania").arg(Set.BlockName(tie.Block));
+            else
+                continue;
+            const QString advice = linked ? QStringLiteral("W LDID wpisuje się ID innego zeznania tej samej osoby albo "
+                                                           "zeznania współmałżonka: usuń ten wiersz albo wpisz w nim ID "
+                                                           "tamtego zeznania.")
+                                   : attachment ? QStringLiteral("Wpisz w %1 identyfikator (ID) zeznania, do którego "
+                                                                 "załącznik należy.")
+                                                      .arg(tie.Key)
+                                                : QStringLiteral("Zeznania nie dołącza się (MDID) do innego bloku: usuń "
+                                                                 "ten wiersz.");
+            Result.SelfTie << QStringLiteral("Blok %1: %2=%3 wskazuje %4, a blok nie może być %5, więc program "
+                                             "pominąłby to, co wpisano. %6")
+                                  .arg(Set.BlockName(d), tie.Key, BatchParamShown(tie.Id), what,
+                                       linked ? QStringLiteral("powiązany sam ze sobą ani ze swoim załącznikiem")
+                                              : QStringLiteral("dołączony sam do siebie ani do swojego załącznika"),
+                                       advice);
+        }
+    }
+}
+
+// One person files one return of a form: two returns of one form on one side of a group of
+// linked returns (the spouse's alias left out or mistyped; another client's return linked; a
+// couple copied from another, the wife's link left naming the first couple's husband) would
+// each count the other's attachments, the couple's PIT/D in both, and the other side's returns
+// would take one of them for the spouse's.
+void onePersonPass(const TTieSet& Set, TTieFindings& Result)
+{
+    std::map<std::pair<size_t, QString>, size_t> formOf;
+    for (size_t d = 0; d < Set.Count; ++d) {
+        if (!Set.Persons.IsReturn(d) || Set.Persons.GroupReturns(d).size() < 2)
+            continue;
+        const auto [at, added] = formOf.try_emplace({Set.Persons.Person(d), UpperCasePL(Set.Documents[d]->FormSymbol)}, d);
+        if (added)
+            continue;
+        const size_t first = at->second;
+        const QString symbol = Set.Documents[d]->FormSymbol;
+        const QString head = QStringLiteral("Bloki %1 i %2 to zeznania %3 powiązane (LDID) jak zeznania jednej osoby "
+                                            "(ALIAS=%4 i ALIAS=%5), a jedna osoba składa jedno zeznanie %3, więc każde "
+                                            "z nich policzyłoby załączniki drugiego (wspólny PIT/D w obu).")
+                                 .arg(Set.BlockName(first), Set.BlockName(d), symbol,
+                                      BatchParamShown(Set.Documents[first]->GetAlias()),
+                                      BatchParamShown(Set.Documents[d]->GetAlias()));
+        if (!Set.Persons.Spouse(d)) {
+            Result.LinkedAsOnePerson << head + QStringLiteral(" Zeznanie małżonka ma ALIAS=%1_M; zeznań osób, które nie "
+                                                              "są małżonkami, nie wiąże się: usuń ich LDID.")
+                                                   .arg(symbol);
+            continue;
+        }
+        // two spouses' returns: what each is linked to
+        QStringList links;
+        for (const size_t r : {first, d})
+            for (const TTieSet::TTie& tie : Set.TiesOf(r))
+                if (tie.Key.startsWith(QLatin1Char('L')) && tie.Block < Set.Count)
+                    links << QStringLiteral("blok %1: %2=%3").arg(QString::number(r + 1), tie.Key, BatchParamShown(tie.Id));
+        Result.LinkedAsOnePerson
+            << head
+                   + QStringLiteral(" Oba są zeznaniami małżonka w jednej grupie powiązanych zeznań%1, więc zeznania "
+                                    "współmałżonka wskazałyby jako małżonka tylko jedno z nich. Zeznanie małżonka wiąże "
+                                    "się (LDID) z zeznaniem swojego współmałżonka, a zeznań różnych klientów nie wiąże "
+                                    "się: w zeznaniu skopiowanym od innego klienta wpisz w LDID ID zeznania jego "
+                                    "współmałżonka.")
+                         .arg(links.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(listOfMany(links)));
+    }
+}
+
+// A copy of an attachment counted by a return: its alias's pattern and number, and its block.
+struct TCopy {
+    const TFormulData* Return;
+    const TAttachmentAlias* Use;
+    int N;
+    size_t Block;
+};
+
+// Each attachment is tied to a return that takes it, under an alias the return counts: the
+// copies the returns count, and what no return would count.
+std::vector<TCopy> placedPass(const TTieSet& Set, TTieFindings& Result)
+{
     std::vector<TCopy> copies;
-    for (size_t d = 0; d < count; ++d) {
-        const TFormulData* doc = Documents[d];
-        const std::vector<TAttachmentAlias>& uses = usesOf(doc);
+    for (size_t d = 0; d < Set.Count; ++d) {
+        const TFormulData* doc = Set.Documents[d];
+        const std::vector<TAttachmentAlias>& uses = Set.UsesOf(doc);
         if (doc->MainDataCount() == 0) {
             if (uses.empty())
                 continue;
             const QString typed = doc->MainDataIDCount() == 0 ? QString() : doc->GetMainDataID(0);
+            // a tie to itself is told as such
+            if (doc->MainDataIDCount() > 0 && Set.Named(typed) == d)
+                continue;
             QString why = doc->MainDataIDCount() == 0
                               ? QStringLiteral("brak MDID1")
                               : QStringLiteral("MDID1=%1 nie wskazuje żadnego bloku zestawu").arg(BatchParamShown(typed));
             // an ID typed with blanks around it names no block: the blanks are part of it
-            if (typed != typed.trimmed() && byId.contains(UpperCasePL(typed.trimmed())))
+            if (typed != typed.trimmed() && Set.ById.contains(UpperCasePL(typed.trimmed())))
                 why += QStringLiteral(" (bez odstępów: MDID1=%1)").arg(typed.trimmed());
-            result.Unplaced << QStringLiteral("Blok %1: %2, więc załącznik nie należy do żadnego zeznania i nic z niego "
+            Result.Unplaced << QStringLiteral("Blok %1: %2, więc załącznik nie należy do żadnego zeznania i nic z niego "
                                               "nie zostanie policzone. Wpisz w MDID1 identyfikator (ID) zeznania, do "
                                               "którego należy, a w ALIAS jego rolę: %3.")
-                                   .arg(blockName(d), why, aliasesTaken(uses, QString()));
+                                   .arg(Set.BlockName(d), why, aliasesTaken(uses, QString()));
             continue;
         }
         const QStringList takers = takersOf(doc);
@@ -1025,7 +1089,7 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
             const TFormulData* main = doc->GetMainData(m);
             // a tie no return takes is told as such, and its alias is not looked at
             if (QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
-                result.Untaken << std::move(line);
+                Result.Untaken << std::move(line);
                 continue;
             }
             if (uses.empty())
@@ -1056,20 +1120,33 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
                                     .arg(BatchParamShown(doc->Alias()), returnAlias, alone)
                               : QStringLiteral("ALIAS=%1 nie jest aliasem %2 w %3")
                                     .arg(BatchParamShown(doc->Alias()), doc->FormSymbol, returnAlias);
-            result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: %3, więc zeznanie go nie uwzględni. %4")
-                                   .arg(blockName(d), returnName(main), why,
+            Result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: %3, więc zeznanie go nie uwzględni. %4")
+                                   .arg(Set.BlockName(d), Set.ReturnName(main), why,
                                         taken.isEmpty() ? QStringLiteral("%1 nie przyjmuje %2 pod żadnym aliasem.")
                                                               .arg(returnAlias, doc->FormSymbol)
                                                         : QStringLiteral("Wpisz w ALIAS: %1.").arg(taken));
         }
     }
-    // copies of one pattern in one return: numbered from 1 on, each number once
-    std::stable_sort(copies.begin(), copies.end(), [](const TCopy& A, const TCopy& B) {
+    return copies;
+}
+
+// Copies of one pattern in one return are numbered from 1 on, each number once: a gap leaves
+// the later ones uncounted, and of two blocks under one alias the return counts one.
+void copiesPass(const TTieSet& Set, std::vector<TCopy> Copies, TTieFindings& Result)
+{
+    // the return each block comes after in the text (its own, for a return)
+    std::vector<size_t> after(Set.Count, Set.Count);
+    for (size_t d = 0, last = Set.Count; d < Set.Count; ++d) {
+        if (Set.Persons.IsReturn(d))
+            last = d;
+        after[d] = last;
+    }
+    std::stable_sort(Copies.begin(), Copies.end(), [](const TCopy& A, const TCopy& B) {
         return std::tie(A.Return, A.Use, A.N) < std::tie(B.Return, B.Use, B.N);
     });
-    for (size_t i = 0; i < copies.size();) {
+    for (size_t i = 0; i < Copies.size();) {
         size_t end = i;
-        while (end < copies.size() && copies[end].Return == copies[i].Return && copies[end].Use == copies[i].Use)
+        while (end < Copies.size() && Copies[end].Return == Copies[i].Return && Copies[end].Use == Copies[i].Use)
             ++end;
         int expected = 1;
         for (size_t c = i; c < end;) {
@@ -1078,37 +1155,36 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
             // the blocks of one number, and whether they come after returns of different persons
             QStringList where;
             bool people = false;
-            const size_t first = after[copies[c].Block];
-            for (; same < end && copies[same].N == copies[c].N; ++same) {
-                const size_t block = copies[same].Block, own = after[block];
-                blocks << blockName(block);
-                if (own < count)
-                    where << QStringLiteral("blok %1 po bloku %2").arg(QString::number(block + 1), blockName(own));
-                people = people || (own < count && first < count && person.Of(own) != person.Of(first));
+            const size_t first = after[Copies[c].Block];
+            for (; same < end && Copies[same].N == Copies[c].N; ++same) {
+                const size_t block = Copies[same].Block, own = after[block];
+                blocks << Set.BlockName(block);
+                if (own < Set.Count)
+                    where << QStringLiteral("blok %1 po bloku %2").arg(QString::number(block + 1), Set.BlockName(own));
+                people = people || (own < Set.Count && first < Set.Count && Set.Persons.Person(own) != Set.Persons.Person(first));
             }
             if (blocks.size() > 1)
                 for (size_t b = c; b < same; ++b)
-                    result.SharedDocuments.push_back(Documents[copies[b].Block]);
-            const TCopy& copy = copies[c];
-            const QString alias = BatchParamShown(Documents[copy.Block]->Alias());
+                    Result.SharedDocuments.push_back(Set.Documents[Copies[b].Block]);
+            const TCopy& copy = Copies[c];
+            const QString alias = BatchParamShown(Set.Documents[copy.Block]->Alias());
             if (copy.N > expected)
-                result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: ALIAS=%3, a zeznanie nie ma załącznika "
+                Result.Unplaced << QStringLiteral("Blok %1 dołączony do %2: ALIAS=%3, a zeznanie nie ma załącznika "
                                                   "%4; kopie numeruje się od 1 bez przerw, więc zeznanie go nie "
                                                   "uwzględni.")
-                                       .arg(blocks.front(), returnName(copy.Return), alias,
+                                       .arg(blocks.front(), Set.ReturnName(copy.Return), alias,
                                             ExpandAliasNumber(copy.Use->Pattern, expected));
             if (blocks.size() > 1) {
-                const QString head = QStringLiteral("Bloki %1 i %2 dołączone do %3 mają ten sam ALIAS=%4: zeznanie "
+                const QString head = QStringLiteral("Bloki %1 dołączone do %2 mają ten sam ALIAS=%3: zeznanie "
                                                     "uwzględni tylko jeden z nich.")
-                                         .arg(QStringList(blocks.begin(), blocks.end() - 1).join(QStringLiteral(", ")),
-                                              blocks.back(), returnName(copy.Return), alias);
+                                         .arg(listOfMany(blocks), Set.ReturnName(copy.Return), alias);
                 // copies of one person's attachment are numbered; another person's attachment
                 // goes to that person's return
-                result.Shared << head + (people ? QStringLiteral(" Stoją jednak po zeznaniach różnych osób (%1): "
+                Result.Shared << head + (people ? QStringLiteral(" Stoją jednak po zeznaniach różnych osób (%1): "
                                                                  "załącznik dołącza się do zeznania swojej osoby, "
                                                                  "wpisując w MDID1 jego ID, a każde zeznanie ma "
                                                                  "własne ID.")
-                                                      .arg(where.join(QStringLiteral(", ")))
+                                                      .arg(listOfMany(where, QStringLiteral(", ")))
                                                 : QStringLiteral(" Każdej kopii nadaj własny numer (%1).")
                                                       .arg(aliasesOf(*copy.Use)));
             }
@@ -1117,37 +1193,78 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
         }
         i = end;
     }
+}
 
-    // a spouse's return with no return of the other spouse among the documents tied or linked
-    // to it: the one it is to be linked to is the other spouse's return before it, else after it
-    std::vector<bool> partnered(count);
-    size_t firstPartner = count;
-    for (size_t d = 0; d < count; ++d)
-        if (isReturn[d] && !spouse(d)) {
-            partnered[couple.Of(d)] = true;
-            firstPartner = std::min(firstPartner, d);
-        }
-    for (size_t d = 0, before = count; d < count; ++d) {
-        if (isReturn[d] && !spouse(d))
-            before = d;
-        if (!isReturn[d] || !spouse(d) || partnered[couple.Of(d)])
+// A spouse's return is linked to a return of the other spouse. The one advised is the return
+// that can be the other spouse's (one person's, not linked to a spouse's yet) when there is
+// one such return only: of several, any but one would be another client's, and another
+// client's return that has its spouse's is none. A link that names no block is told as such,
+// and is the one to mend.
+void unlinkedSpousePass(const TTieSet& Set, TTieFindings& Result)
+{
+    const TSetPersons& persons = Set.Persons;
+    const auto canPair = [&](size_t D) { return persons.IsReturn(D) && !persons.Spouse(D) && !persons.HasSide(D, true); };
+    for (size_t d = 0; d < Set.Count; ++d) {
+        if (!persons.IsReturn(d) || !persons.Spouse(d) || persons.HasSide(d, false))
             continue;
-        const size_t partner = before < count ? before : firstPartner;
-        const TFormulData* doc = Documents[d];
+        // the one return that can be the other spouse's; of several, none is named
+        size_t partner = Set.Count, candidates = 0;
+        for (size_t r = 0; r < Set.Count && candidates < 2; ++r)
+            if (canPair(r)) {
+                partner = r;
+                ++candidates;
+            }
+        if (candidates > 1)
+            partner = Set.Count;
+        // the links naming no block, of which the first is to be mended
+        QStringList dangling;
+        QString mend;
+        for (const TTieSet::TTie& tie : Set.TiesOf(d))
+            if (tie.Key.startsWith(QLatin1Char('L')) && tie.Block == Set.Count) {
+                dangling << QStringLiteral("%1=%2").arg(tie.Key, DataTextQuoted(tie.Id));
+                if (mend.isEmpty())
+                    mend = tie.Key;
+            }
+        const TFormulData* doc = Set.Documents[d];
         const QString alias = doc->GetAlias();
         const QString head = QStringLiteral("Blok %1: ALIAS=%2 to zeznanie małżonka, a nie jest powiązane z żadnym "
-                                            "zeznaniem współmałżonka, więc program policzy je tak, jakby "
+                                            "zeznaniem współmałżonka%3, więc program policzy je tak, jakby "
                                             "współmałżonka nie było (wspólny PIT/D, jego zeznania).")
-                                 .arg(blockName(d), BatchParamShown(alias));
-        result.UnlinkedSpouse
-            << head + (partner < count
-                           ? QStringLiteral(" Powiąż je z zeznaniem współmałżonka, blokiem %1: wpisz w [PARAM] "
-                                            "LDID%2=%3.")
-                                 .arg(blockName(partner), QString::number(doc->LinkedDataIDCount() + 1), idOf(partner))
-                           : QStringLiteral(" W zestawie nie ma zeznania współmałżonka; zeznanie jednej osoby ma "
-                                            "ALIAS=%1 (lub nie ma ALIAS).")
-                                 .arg(alias.left(alias.size() - 2)));
+                                 .arg(Set.BlockName(d), BatchParamShown(alias),
+                                      dangling.isEmpty() ? QString()
+                                                         : QStringLiteral(" (%1 nie wskazuje żadnego bloku zestawu)")
+                                                               .arg(dangling.join(QStringLiteral(", "))));
+        QString advice;
+        if (partner < Set.Count && !mend.isEmpty())
+            advice = QStringLiteral(" Popraw %1: wpisz w nim ID zeznania współmałżonka, bloku %2 (%1=%3).")
+                         .arg(mend, Set.BlockName(partner), Set.IdOf(partner));
+        else if (partner < Set.Count)
+            advice = QStringLiteral(" Powiąż je z zeznaniem współmałżonka, blokiem %1: wpisz w [PARAM] LDID%2=%3.")
+                         .arg(Set.BlockName(partner), QString::number(doc->LinkedDataIDCount() + 1), Set.IdOf(partner));
+        else if (!mend.isEmpty())
+            advice = QStringLiteral(" Popraw %1: wpisz w nim ID zeznania współmałżonka.").arg(mend);
+        else if (candidates > 1)
+            advice = QStringLiteral(" Powiąż je z zeznaniem współmałżonka: wpisz w [PARAM] LDID%1= i ID jego zeznania.")
+                         .arg(doc->LinkedDataIDCount() + 1);
+        else
+            advice = QStringLiteral(" W zestawie nie ma zeznania współmałżonka, z którym nie powiązano jeszcze zeznania "
+                                    "małżonka; zeznanie jednej osoby ma ALIAS=%1 (lub nie ma ALIAS).")
+                         .arg(alias.left(alias.size() - 2));
+        Result.UnlinkedSpouse << head + advice;
     }
+}
+
+} // namespace
+
+TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStringList& Ids)
+{
+    TTieFindings result;
+    const TTieSet set(Documents, Ids);
+    sameIdPass(set, result);
+    selfTiePass(set, result);
+    onePersonPass(set, result);
+    copiesPass(set, placedPass(set, result), result);
+    unlinkedSpousePass(set, result);
     return result;
 }
 

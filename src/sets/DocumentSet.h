@@ -51,21 +51,25 @@ void InstallAttachmentAliases(TAttachmentAliases Aliases);
 // beside the aliases; without it no return is taken for one person's.
 using TOnePersonReturn = std::function<QString(const TFormulData* Return)>;
 void InstallOnePersonReturn(TOnePersonReturn OnePerson);
-// What one walk of the ties of Documents (the blocks of a data text in their order, read and
-// tied) finds; Ids are the blocks' IDs as typed (TBatchBlock::Id), in the same order, which
-// name the blocks (a document past them by its own ID). SameId: blocks typed under one ID,
-// a line for each ID (the reader gives the later ones IDs of its own, and every tie to the ID
-// goes to the first). Untaken: the ties to a return that does not take the attachment, as
-// UntakenTies tells them. Unplaced: why attachments would be counted by no return, a line
-// each naming the block: no MDID1, or one that names no block of the set; no ALIAS, or one its
-// return takes for no attachment of its form, or takes only when filed jointly while one
-// person files it; a copy whose return has no copy before it ("PITB_Z2" without "PITB_Z1");
-// an untaken tie is not told here again. Shared: two blocks under one alias of one return, of
-// which the return counts one only, a line for each alias. UnlinkedSpouse: a spouse's return
-// (its alias ends in "_M") linked, through the LDID lines of the set, to no return of the
-// other spouse, which is calculated as if there were none. LinkedAsOnePerson: two returns of
-// one form linked as one person's (neither, or both, with the spouse's alias), each of which
-// would count the other's attachments (a couple's PIT/D in both), a line for each pair.
+// What the ties of Documents (the blocks of a data text in their order, read and tied) come
+// to, a pass over the set's persons and groups (TSetPersons) for each rule; Ids are the blocks'
+// IDs as typed (TBatchBlock::Id), in the same order, which name the blocks (a document past
+// them by its own ID). SameId: blocks typed under one ID, a line for each ID (the reader gives
+// the later ones IDs of its own, and every tie to the ID goes to the first). Untaken: the ties
+// to a return that does not take the attachment, as UntakenTies tells them. Unplaced: why
+// attachments would be counted by no return, a line each naming the block: no MDID1, or one
+// that names no block of the set; no ALIAS, or one its return takes for no attachment of its
+// form, or takes only when filed jointly while one person files it; a copy whose return has no
+// copy before it ("PITB_Z2" without "PITB_Z1"); an untaken tie is not told here again. Shared:
+// two blocks under one alias of one return, of which the return counts one only, a line for
+// each alias. UnlinkedSpouse: a spouse's return (its alias ends in "_M") in a group with no
+// return of the other spouse, which is calculated as if there were none; the line advises a
+// return that can be the other spouse's (one person's, not linked to a spouse's yet), or none,
+// and says a link that names no block. LinkedAsOnePerson: two returns of one form on one side
+// of a group of linked returns (neither, or both, with the spouse's alias: a couple copied
+// from another with the wife's link left naming the first husband puts two wives beside him),
+// each of which would count the other's attachments (a couple's PIT/D in both), a line for
+// each pair. Of many blocks a line names the first few and their count.
 struct TTieFindings {
     QStringList SameId;
     QStringList Untaken;
@@ -76,6 +80,10 @@ struct TTieFindings {
     // The blocks under a shared alias: what one of them writes into another is no entry the
     // calculation replaced.
     std::vector<const TFormulData*> SharedDocuments;
+    // SelfTie: a block whose MDID or LDID names itself, or a return's that names its own
+    // attachment, a line for each such tie (the tie would be dropped, or leave each the other's
+    // attachment).
+    QStringList SelfTie;
 };
 TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStringList& Ids);
 // Ties Doc, when a main document of it is itself an attachment (a PIT/Z tied to its PIT/B, a

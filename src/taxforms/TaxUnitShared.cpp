@@ -10,6 +10,7 @@
 #include "formmodel/fields/ErrorList.h"
 #include "formmodel/engine/FormulCalcManager.h"
 #include "formmodel/document/FormulData.h"
+#include "formmodel/document/SetPersons.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/rules/TaxYearRules.h"
 
@@ -210,24 +211,6 @@ int markBox(TFormulField* Mark)
     return (boxes.test(1) ? 1 : 0) | (boxes.test(2) ? 2 : 0);
 }
 
-// Return and the returns linked with it, directly or through one another, among Documents.
-std::vector<TFormulData*> linkedGroup(TFormulData* Return, const std::vector<TFormulData*>& Documents)
-{
-    const auto links = [](const TFormulData* From, const TFormulData* To) {
-        for (int i = 0; i < From->LinkedDataCount(); ++i)
-            if (From->GetLinkedData(i) == To)
-                return true;
-        return false;
-    };
-    std::vector<TFormulData*> group{Return};
-    for (size_t g = 0; g < group.size(); ++g)
-        for (TFormulData* d : Documents)
-            if (d && d->MainDataCount() == 0 && std::find(group.begin(), group.end(), d) == group.end()
-                && (links(d, group[g]) || links(group[g], d)))
-                group.push_back(d);
-    return group;
-}
-
 } // namespace
 
 QStringList CheckPitDTieAgainstMarks(const std::vector<TFormulData*>& Documents, size_t Index)
@@ -249,7 +232,7 @@ QStringList CheckPitDTieAgainstMarks(const std::vector<TFormulData*>& Documents,
         int Written = 0;
     };
     std::vector<TWritten> returns;
-    for (TFormulData* r : linkedGroup(tiedReturn, Documents))
+    for (TFormulData* r : TSetPersons::GroupReturnsOf(tiedReturn, Documents))
         if (const TPitDMark* m = markOf(r->GetAlias());
             m && std::none_of(returns.begin(), returns.end(), [m](const TWritten& W) { return W.Mark == m; })) {
             TFormulField* box = r->Fields().PositionField(m->Pos);

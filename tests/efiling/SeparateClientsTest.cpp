@@ -214,3 +214,207 @@ TEST(SeparateClients, EdekxmlDeclaresEachClientsReturnAsItsTextAlone)
             }
     }
 }
+
+namespace {
+
+// The lines of what the check of a set's text refuses (status 1), on the batch road or on
+// edekxml's.
+QStringList refusedOn(bool Xml, const QByteArray& Text)
+{
+    QList<TBatchFindingGroup> findings;
+    if (Xml) {
+        QTemporaryDir dir(TestRootDir() + QStringLiteral("/klienci-XXXXXX"));
+        const QString path = dir.filePath(QStringLiteral("klienci.txt"));
+        EXPECT_TRUE(WriteFileBytes(path, Text));
+        TDeclarationSet set;
+        EXPECT_TRUE(set.LoadFile(path)) << set.Error.toStdString();
+        findings = set.Findings;
+    } else {
+        RegisterAllTaxUnits();
+        InstallAttachmentTable();
+        TBatchText text = DecodeBatchText(Text, QStringLiteral("klienci.txt"));
+        ScriptedUi ui;
+        TDocumentSet set;
+        TBatchReadReport report;
+        EXPECT_TRUE(OpenBatchText(set, text.Lines, {.Calculate = true}, &report).Ok());
+        findings = report.Findings;
+    }
+    QStringList lines;
+    for (const TBatchFindingGroup& g : std::as_const(findings))
+        if (g.Status == 1)
+            lines << g.Lines;
+    return lines;
+}
+
+// Text with each of Replaced replaced, every one of them found.
+QByteArray replaced(QByteArray Text, std::initializer_list<std::pair<const char*, const char*>> Replaced)
+{
+    for (const auto& [from, to] : Replaced) {
+        EXPECT_TRUE(Text.contains(from)) << from;
+        Text.replace(from, to);
+    }
+    return Text;
+}
+
+// The README's couple filing apart: Jan's PIT-37 (ON), Anna's linked to it (ONA), their PIT/D
+// tied to his return (ODSETKI).
+QByteArray readmeCouple()
+{
+    for (const ReadmeExample& e : ReadmeExamples())
+        if (e.set.contains("ALIAS=PIT37_18_M"))
+            return e.set;
+    ADD_FAILURE() << "the README shows no couple filing apart";
+    return {};
+}
+
+// Whether a line of Lines holds every one of Parts.
+bool toldWith(const QStringList& Lines, std::initializer_list<const char*> Parts)
+{
+    return std::any_of(Lines.begin(), Lines.end(), [&](const QString& L) {
+        return std::all_of(Parts.begin(), Parts.end(), [&](const char* P) { return L.contains(QString::fromUtf8(P)); });
+    });
+}
+
+} // namespace
+
+// An office makes a client by copying one it has: a second couple copied from the README's, every
+// ID changed but the wife's LDID1, left naming the first couple's husband, their PIT/D tied to
+// her. The first couple's group would hold two wives' returns (Jan's tax counted with the other
+// couple's PIT/D, his spouse named by the other wife's PESEL): in every order of the clients,
+// with two more clients beside them, both roads refuse the text before any calculation, naming
+// both wives' blocks.
+TEST(SeparateClients, ACoupleCopiedWithTheWifesLinkLeftIsRefusedInEveryOrder)
+{
+    const QByteArray couple = readmeCouple();
+    const QByteArray copied = replaced(couple, {{"ID=ON\r\n", "ID=ON2\r\n"},
+                                                {"ID=ONA\r\n", "ID=ONA2\r\n"},
+                                                {"ID=ODSETKI\r\n", "ID=ODSETKI2\r\n"},
+                                                {"MDID1=ON\r\n", "MDID1=ONA2\r\n"},
+                                                {"1=90010100009\r\n", "1=85050512347\r\n"},
+                                                {"1=91020200028\r\n", "1=88060601243\r\n"},
+                                                {"11=KOWALSKI\r\n", "11=NOWAK\r\n"},
+                                                {"11=KOWALSKA\r\n", "11=NOWAK\r\n"}});
+    const std::vector<OfficeClient> all = OfficeClients();
+    const std::vector<QByteArray> clients{couple, copied, all[1].text, all[3].text};
+    std::vector<size_t> order(clients.size());
+    std::iota(order.begin(), order.end(), 0);
+    int orders = 0;
+    do {
+        QByteArray text;
+        for (const size_t c : order)
+            text += clients[c];
+        for (const bool xml : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (xml ? "edekxml" : "DTX=") << ", order " << order[0] << order[1]
+                                            << order[2] << order[3]);
+            const QStringList lines = refusedOn(xml, text);
+            EXPECT_TRUE(toldWith(lines, {"(PIT37_18, ID=ONA)", "(PIT37_18, ID=ONA2)",
+                                         "powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18_M i "
+                                         "ALIAS=PIT37_18_M)",
+                                         "LDID1=ON"}))
+                << lines.join(QLatin1Char('\n')).toStdString();
+        }
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
+    EXPECT_TRUE(HasFailure() || orders == 24);
+}
+
+// A wife's return linked to no return of her husband, written after other clients: of several
+// returns that could be her husband's, the line names none (an office's other client is no
+// husband to link to), and never a client's return that has its spouse's already; alone with
+// her husband's, it names his. A link mistyped is told as naming no block, quoted, and is the
+// one to mend.
+TEST(SeparateClients, AnUnlinkedWifeIsAdvisedNoOtherClientsReturn)
+{
+    const QByteArray couple = readmeCouple();
+    const std::vector<QByteArray> blocks = DataTextBlocks(couple);
+    ASSERT_EQ(blocks.size(), 3u);
+    // her block first, then his and the PIT/D: the block before hers is another client's
+    const QByteArray unlinked = replaced(blocks[1], {{"LDID1=ON\r\n", ""}}) + blocks[0] + blocks[2];
+    const QByteArray mistyped = replaced(couple, {{"LDID1=ON\r\n", "LDID1=ONN\r\n"}});
+    const std::vector<OfficeClient> all = OfficeClients();
+    // a client filing alone, and a couple whose wife's returns are linked to her husband's
+    const std::vector<QByteArray> others{all[1].text, all[7].text};
+    const struct {
+        const char* name;
+        QByteArray client;
+        const char* alone;
+        const char* beside;
+    } cases[] = {
+        {"her link left out", unlinked, "Powiąż je z zeznaniem współmałżonka, blokiem 2 (PIT37_18, ID=ON): wpisz w [PARAM] LDID1=ON.",
+         "Powiąż je z zeznaniem współmałżonka: wpisz w [PARAM] LDID1= i ID jego zeznania."},
+        {"her link mistyped", mistyped,
+         "(LDID1=\"ONN\" nie wskazuje żadnego bloku zestawu), więc program policzy je tak, jakby współmałżonka nie było "
+         "(wspólny PIT/D, jego zeznania). Popraw LDID1: wpisz w nim ID zeznania współmałżonka, bloku 1 (PIT37_18, ID=ON) "
+         "(LDID1=ON).",
+         "(LDID1=\"ONN\" nie wskazuje żadnego bloku zestawu), więc program policzy je tak, jakby współmałżonka nie było "
+         "(wspólny PIT/D, jego zeznania). Popraw LDID1: wpisz w nim ID zeznania współmałżonka."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList alone = refusedOn(false, c.client);
+        EXPECT_TRUE(toldWith(alone, {"Blok ", " (PIT37_18, ID=ONA): ALIAS=PIT37_18_M to zeznanie małżonka", c.alone}))
+            << alone.join(QLatin1Char('\n')).toStdString();
+        std::vector<QByteArray> clients = others;
+        clients.push_back(c.client);
+        std::vector<size_t> order{0, 1, 2};
+        do {
+            QByteArray text;
+            for (const size_t o : order)
+                text += clients[o];
+            for (const bool xml : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (xml ? "edekxml" : "DTX=") << ", order " << order[0] << order[1]
+                                                << order[2]);
+                const QStringList lines = refusedOn(xml, text);
+                EXPECT_TRUE(toldWith(lines, {" (PIT37_18, ID=ONA): ALIAS=PIT37_18_M to zeznanie małżonka", c.beside}))
+                    << lines.join(QLatin1Char('\n')).toStdString();
+            }
+        } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
+    }
+}
+
+// A block tied or linked to itself, or a return to its own PIT/O, is refused and told as such
+// (the tie would be dropped in silence, or leave the return its PIT/O's attachment, calculated
+// by nobody); of many blocks under one alias the line names the first few and their count.
+TEST(SeparateClients, TiesToItselfAndManyBlocksUnderOneAliasAreTold)
+{
+    const std::vector<OfficeClient> all = OfficeClients();
+    const QByteArray client = all[1].text;
+    ASSERT_TRUE(client.contains("ID=ZEZNANIE\r\n") && client.contains("ID=ULGI\r\n"));
+    const std::vector<QByteArray> blocks = DataTextBlocks(client);
+    ASSERT_EQ(blocks.size(), 2u);
+    QByteArray many = blocks[0];
+    for (int i = 0; i < 50; ++i)
+        many += replaced(blocks[1], {{"ID=ULGI\r\n", QStringLiteral("ID=ULGI%1\r\n").arg(i).toLatin1().constData()}});
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* line;
+    } cases[] = {
+        {"a return linked to itself", replaced(client, {{"ID=ZEZNANIE\r\n", "ID=ZEZNANIE\r\nLDID1=ZEZNANIE\r\n"}}),
+         "Blok 1 (PIT37_18, ID=ZEZNANIE): LDID1=ZEZNANIE wskazuje ten sam blok, a blok nie może być powiązany sam ze "
+         "sobą ani ze swoim załącznikiem"},
+        {"a return linked to its PIT/O", replaced(client, {{"ID=ZEZNANIE\r\n", "ID=ZEZNANIE\r\nLDID1=ULGI\r\n"}}),
+         "Blok 1 (PIT37_18, ID=ZEZNANIE): LDID1=ULGI wskazuje blok 2 (PITO_18A, ID=ULGI), załącznik dołączony (MDID) do "
+         "tego zeznania"},
+        {"a return tied to its PIT/O", replaced(client, {{"ID=ZEZNANIE\r\n", "ID=ZEZNANIE\r\nMDID1=ULGI\r\n"}}),
+         "Blok 1 (PIT37_18, ID=ZEZNANIE): MDID1=ULGI wskazuje blok 2 (PITO_18A, ID=ULGI), załącznik dołączony (MDID) do "
+         "tego zeznania, a blok nie może być dołączony sam do siebie ani do swojego załącznika"},
+        {"a PIT/O tied to itself", replaced(client, {{"MDID1=ZEZNANIE\r\n", "MDID1=ULGI\r\n"}}),
+         "Blok 2 (PITO_18A, ID=ULGI): MDID1=ULGI wskazuje ten sam blok, a blok nie może być dołączony sam do siebie ani "
+         "do swojego załącznika, więc program pominąłby to, co wpisano. Wpisz w MDID1 identyfikator (ID) zeznania, do "
+         "którego załącznik należy."},
+        {"fifty PIT/O under one alias", many,
+         "Bloki 2 (PITO_18A, ID=ULGI0), 3 (PITO_18A, ID=ULGI1), 4 (PITO_18A, ID=ULGI2), 5 (PITO_18A, ID=ULGI3), 6 "
+         "(PITO_18A, ID=ULGI4) i jeszcze 45 (wszystkich: 50) dołączone do PIT37_18 (ID=ZEZNANIE) mają ten sam "
+         "ALIAS=PITO_Z1"},
+    };
+    for (const auto& c : cases)
+        for (const bool xml : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (xml ? ", edekxml" : ", DTX="));
+            const QStringList lines = refusedOn(xml, c.text);
+            EXPECT_TRUE(toldWith(lines, {c.line})) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(toldWith(lines, {"nie wskazuje żadnego bloku"})) << lines.join(QLatin1Char('\n')).toStdString();
+            for (const QString& line : lines)
+                EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
+        }
+}

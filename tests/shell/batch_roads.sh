@@ -7,8 +7,10 @@
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
 # is cut, a section mistyped, two blocks under one ID, a tie its return does not take or an
 # attachment no return counts (its MDID1 names no block, its ALIAS is missing or another
-# form's, a spouse's in a return one person files, two blocks under one alias), a spouse's
-# return linked to no return of the other spouse, a couple's PIT/D whose tie a mark of a
+# form's, a spouse's in a return one person files, two blocks under one alias), a block tied
+# or linked to itself, a spouse's return linked to no return of the other spouse (written
+# after another client, the line names no return to link to), two wives' returns beside one
+# husband's (a couple copied from another, the wife's link left), a couple's PIT/D whose tie a mark of a
 # return contradicts (the couple's set of the PIT/D fixtures), 2 for an entry not taken as
 # typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all);
 # NewWindow fails with the line, but for an unreadable value, which the window shows in its
@@ -67,6 +69,18 @@ awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR == 2 || NR == 4 || NR == 5 { 
   "$(dirname "$0")/../fixtures/edeklaracje/pit37_pit28_separate_pitd.txt" \
   | sed '/^LDID[0-9]*=/d; s/^1=90010100009\r$/1=90010100008\r/; s/^ID=ZONA\r$/&\nLDID1=MAZ\r/; s/^ID=ZONA28\r$/&\nLDID1=ZONA\r/' \
   >"$work/couple.txt"
+# a second couple copied from the first and written before it, every ID changed but the wife's
+# LDID1, left naming the first husband, their PIT/D tied to her: two wives beside him
+separate="$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt"
+{ sed 's/^ID=\(MAZ\|ZONA\|ODSETKI\)\(\r\?\)$/ID=\12\2/; s/^MDID1=MAZ\(\r\?\)$/MDID1=ZONA2\1/' "$separate"
+  cat "$separate"; } >"$work/copied.txt"
+# a wife's return linked to none, written after another client and before her husband's
+awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR > 1 { b[NR] = $0 }
+     END { print "[BEGINDATA]" b[3] "[BEGINDATA]" b[2] "[BEGINDATA]" b[4] }' "$work/unlinked.txt" \
+  | cat "$fixture" - >"$work/afterclient.txt"
+# the PIT/O tied to itself; the return linked to itself
+sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PITO1/' "$fixture" >"$work/selftie.txt"
+sed '0,/^ID=JOINT-PIT37$/s//&\nLDID1=JOINT-PIT37/' "$fixture" >"$work/selflink.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
@@ -82,6 +96,10 @@ findings=(
   'section|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37), wiersz 6: sekcji "[FormulDta]" nie ma w tekście danych, więc nie wczytano niczego pod nią'
   'spousealias|1|1|1|1|fails|Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_M_Z1 jest aliasem załącznika małżonka, który uwzględnia tylko zeznanie wspólne małżonków, a PIT36_18 to zeznanie jednej osoby (w poz. 6 zaznaczono kwadrat 1)'
   'unlinked|1|1|1|1|fails|Blok 2 (PIT37_18, ID=ZONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=MAZ): wpisz w [PARAM] LDID1=MAZ.'
+  'copied|1|1|1|1|fails|Bloki 2 (PIT37_18, ID=ZONA2) i 5 (PIT37_18, ID=ZONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18_M i ALIAS=PIT37_18_M)'
+  'afterclient|1|1|1|1|fails|Blok 4 (PIT37_18, ID=ZONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). Powiąż je z zeznaniem współmałżonka: wpisz w [PARAM] LDID1= i ID jego zeznania.'
+  'selftie|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1): MDID1=JOINT-PITO1 wskazuje ten sam blok'
+  'selflink|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37): LDID1=JOINT-PIT37 wskazuje ten sam blok'
   'oneperson|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=MAZ) i 2 (PIT37_18, ID=ZONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18 i ALIAS=PIT37_18), a jedna osoba składa jedno zeznanie PIT37_18'
   'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
   'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
