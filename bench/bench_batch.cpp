@@ -51,7 +51,23 @@ QString programPath()
     return QDir::cleanPath(bench + QStringLiteral("/../src/app/Tavo2012NG"));
 }
 
-// Count PIT-37 returns in one data text; Linked: each linked with the first.
+// The NIP of the I-th separate return: each client's own, as one person's two returns of a
+// form are refused (a check digit of 10 makes no NIP: the next number is taken).
+QByteArray nipOf(int I)
+{
+    static const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    for (qint64 n = 123000000 + qint64(I) * 11;; ++n) {
+        const QByteArray digits = QByteArray::number(n);
+        int sum = 0;
+        for (int k = 0; k < 9; ++k)
+            sum += (digits[k] - '0') * weights[k];
+        if (sum % 11 != 10)
+            return digits + QByteArray::number(sum % 11);
+    }
+}
+
+// Count PIT-37 returns in one data text, each a client's own; Linked: each linked with the
+// first, as one person's.
 QByteArray returnsText(int Count, bool Linked)
 {
     QByteArray text;
@@ -61,7 +77,7 @@ QByteArray returnsText(int Count, bool Linked)
             text += "LDID1=RETURN1\r\n";
         if (i > 1)
             text += "alias=PIT37_18_" + QByteArray::number(i) + "\r\n";
-        text += "[FormulData]\r\n1=1234563218\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"" + QByteArray::number(40000 + i)
+        text += "[FormulData]\r\n1=" + (Linked ? QByteArray("1234563218") : nipOf(i)) + "\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"" + QByteArray::number(40000 + i)
                 + ",00\"\r\n38=\"1335,00\"\r\n[ENDDATA]\r\n";
     }
     return text;

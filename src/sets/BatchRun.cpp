@@ -108,9 +108,11 @@ QStringList TEntriesAsRead::Replaced(const TFormulCalcManager& Manager) const
             continue;
         const TCustomFormulCalc* engine = Manager.CalcOfData(g.Document);
         const TCustomFormulCalc::TEntryPlace place = engine ? engine->TypedEntryPlace(field) : TCustomFormulCalc::TEntryPlace();
+        // a date as the form shows it and the text types it, not as the day number it is kept as
+        const QString value = field->DataType() == fdt_Date ? field->GetValueText() : field->GetSysValueText();
         QString line = QStringLiteral("%1 poz. %2: %3 - pozycję oblicza program%4: wpis zastąpiono wartością \"%5\"")
                            .arg(BatchDocumentName(g.Document), g.Entry->Key, DataTextQuoted(g.Entry->Text),
-                                place.From.isEmpty() ? QString() : QLatin1Char(' ') + place.From, field->GetSysValueText());
+                                place.From.isEmpty() ? QString() : QLatin1Char(' ') + place.From, value);
         const QStringList subFields = subFieldsOf(g.Document, field);
         if (!subFields.isEmpty())
             line += QStringLiteral("; podaj w poz. %1").arg(subFields.join(QStringLiteral(", ")));

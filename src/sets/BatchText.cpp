@@ -12,6 +12,7 @@
 #include "formmodel/fields/FormulField.h"
 #include "sets/DeclarationFile.h"
 #include "sets/DocumentSet.h"
+#include "sets/PersonIdentity.h"
 
 #include <QDate>
 #include <QDir>
@@ -738,6 +739,9 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     m_shared << std::move(ties.Shared);
     m_unlinked << std::move(ties.UnlinkedSpouse);
     m_onePerson << std::move(ties.LinkedAsOnePerson);
+    TIdentityFindings identities = IdentityFindings(Documents, ids);
+    m_onePerson << std::move(identities.OtherPersonLinked);
+    m_twice << std::move(identities.OnePersonTwice);
     for (const TFormulData* D : ties.SharedDocuments)
         m_sharedAlias.insert(D);
     m_contrary << CheckReadDocuments(Documents);
@@ -809,6 +813,7 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
         QStringLiteral("Zeznania małżonka %1 niepowiązane z zeznaniem współmałżonka:"), m_unlinked, 1);
     add(TBatchFindingGroup::LinkedAsOnePerson, QStringLiteral("Zeznania %1 powiązane jak zeznania jednej osoby:"),
         m_onePerson, 1);
+    add(TBatchFindingGroup::OnePersonTwice, QStringLiteral("Zeznania %1 jednej osoby na tym samym formularzu:"), m_twice, 1);
     add(TBatchFindingGroup::ContraryTie, QStringLiteral("Załączniki %1 dołączone do innego zeznania, niż mówią zeznania:"),
         m_contrary, 1);
     add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);

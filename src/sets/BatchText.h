@@ -143,6 +143,7 @@ struct TBatchFindingGroup {
         SharedAlias,
         UnlinkedSpouse,
         LinkedAsOnePerson,
+        OnePersonTwice,
         ContraryTie,
         Unreadable,
         CutAtBlank,
@@ -174,7 +175,9 @@ QString BatchFileSource(const QString& FileName);
 // the ties (TieFindings, a pass for each rule over the set's persons): blocks under one ID, a
 // block tied or linked to itself, attachments tied to a return that does not take them and
 // those no return would count, a spouse's return linked to no return of the other spouse, two
-// returns of one form on one side of linked returns; and the ties the returns' own marks contradict (the form units'
+// returns of one form on one side of linked returns; whose the returns are by the identifiers
+// typed in them (IdentityFindings: returns of two persons linked as one person's, one person's
+// two returns of a form); and the ties the returns' own marks contradict (the form units'
 // checks, CheckReadDocuments). A text with a finding of status 1 is calculated on no road.
 // Declaration files and the clipboard are read without it.
 class TBatchCheck {
@@ -222,6 +225,8 @@ private:
     QList<TBatchBlock> m_typed;
     QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_onePerson, m_contrary, m_unreadable, m_cutAtBlank,
         m_unknownOptions, m_unknownPositions, m_repeated;
+    // two returns of one form of one person (IdentityFindings)
+    QStringList m_twice;
     QList<TEmptied> m_emptied;
     QSet<const TFormulData*> m_sharedAlias;
     QStringList m_selfTie;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,7 +136,155 @@ void expectEachAsAlone(RoadResult (*Road)(const QByteArray&), const std::vector<
     EXPECT_EQ(together.lines.join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
 }
 
+// The lines of the findings that refuse Text (status 1), on the batch road and on edekxml's,
+// each sorted.
+std::pair<QStringList, QStringList> refusals(const QByteArray& Text)
+{
+    RegisterAllTaxUnits();
+    InstallAttachmentTable();
+    std::pair<QStringList, QStringList> lines;
+    TBatchText text = DecodeBatchText(Text, QStringLiteral("klienci.txt"));
+    ScriptedUi ui;
+    TDocumentSet batch;
+    TBatchReadReport report;
+    OpenBatchText(batch, text.Lines, {.Calculate = true}, &report);
+    for (const TBatchFindingGroup& g : std::as_const(report.Findings))
+        if (g.Status == 1)
+            lines.first << g.Lines;
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/klienci-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("klienci.txt"));
+    EXPECT_TRUE(WriteFileBytes(path, Text));
+    TDeclarationSet declarations;
+    EXPECT_TRUE(declarations.LoadFile(path)) << declarations.Error.toStdString();
+    for (const TBatchFindingGroup& g : std::as_const(declarations.Findings))
+        if (g.Status == 1)
+            lines.second << g.Lines;
+    lines.first.sort();
+    lines.second.sort();
+    return lines;
+}
+
+// "Bloki 2 (PIT38_8, ID=ON) i 4 (PIT39_4, ID=ONA)": the blocks of Text under the two IDs, as
+// a finding names them, in the order of the text.
+QString blocksNamed(const QByteArray& Text, const QString& First, const QString& Second)
+{
+    static const QRegularExpression symbol(QStringLiteral("ProjectSymbol=(\\w+)")), id(QStringLiteral("\\nID=([^\\r\\n]+)"));
+    QStringList names;
+    const std::vector<QByteArray> blocks = DataTextBlocks(Text);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const QString block = QString::fromLatin1(blocks[b]);
+        const QString blockId = id.match(block).captured(1);
+        if (blockId == First || blockId == Second)
+            names << BatchBlockName(qsizetype(b), symbol.match(block).captured(1), blockId);
+    }
+    EXPECT_EQ(names.size(), 2) << First.toStdString() << ", " << Second.toStdString();
+    return names.size() == 2 ? QStringLiteral("Bloki %1 i %2").arg(names[0], names[1]) : QString();
+}
+
+// Text with From replaced by To, which must be there.
+QByteArray replaced(QByteArray Text, const char* From, const char* To)
+{
+    EXPECT_TRUE(Text.contains(From)) << From;
+    return Text.replace(From, To);
+}
+
+// Every client of Clients beside every other one, in both orders, on both roads, as alone.
+void expectEveryPairAsAlone(const std::vector<OfficeClient>& Clients)
+{
+    const std::vector<RoadResult> batchAlone = aloneOn(batchRoad, Clients);
+    const std::vector<RoadResult> xmlAlone = aloneOn(xmlRoad, Clients);
+    for (size_t first = 0; first < Clients.size() && !testing::Test::HasFailure(); ++first)
+        for (size_t second = 0; second < Clients.size(); ++second)
+            if (first != second) {
+                expectEachAsAlone(batchRoad, Clients, batchAlone, {first, second});
+                expectEachAsAlone(xmlRoad, Clients, xmlAlone, {first, second});
+            }
+}
+
+// The README's joint PIT-37 of Jan and Anna (her PESEL in 2), under ID=MALZONKOWIE.
+QByteArray jointReturn()
+{
+    for (const ReadmeExample& e : ReadmeExamples())
+        if (e.set.contains("\n2=91020200028"))
+            return replaced(e.set, "[FormulData]", "[PARAM]\r\nID=MALZONKOWIE\r\n[FormulData]");
+    ADD_FAILURE() << "the README shows no joint PIT-37";
+    return {};
+}
+
 } // namespace
+
+// An office makes a new client by copying one it has. A PIT-39 linked to another person's
+// PIT-38 (a linked pair copied as a template) would take that person's PESEL, name and address;
+// a client pasted again under new IDs, or a wife in a couple's joint PIT-37 and in a PIT-37 of
+// her own, would be two declarations of one person, her income taxed twice. In every order of
+// the clients, beside another client, each is refused (status 1) on the batch road and on
+// edekxml's, before any calculation, with a line naming both blocks.
+TEST(SeparateClients, AClientCopiedFromAnotherIsRefusedInEveryOrder)
+{
+    const std::vector<OfficeClient> all = OfficeClients();
+    const OfficeClient& trader = all[3];
+    const QByteArray withPitO = all[1].text;
+    const QByteArray couple = jointReturn();
+    const QByteArray pit38 = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT38_8\r\n[PARAM]\r\nID=ON\r\n[FormulData]\r\n"
+                             "1=90010100009\r\n6=01\r\n7=KOWALSKI\r\n8=JAN\r\n20=25000\r\n21=15000\r\n30=19\r\n[ENDDATA]\r\n";
+    const QByteArray pit39 = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT39_4\r\n[PARAM]\r\nID=ONA\r\nLDID1=ON\r\n"
+                             "[FormulData]\r\n1=91020200028\r\n6=01\r\n7=NOWAK\r\n8=ANNA\r\n320=100000\r\n421=60000\r\n"
+                             "[ENDDATA]\r\n";
+    const QByteArray herOwn = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ANNA\r\n[FormulData]\r\n"
+                              "1=91020200028\r\n6=01\r\n11=KOWALSKA\r\n12=ANNA\r\n37=30000\r\n438=1335\r\n[ENDDATA]\r\n";
+    const QByteArray pasted =
+        replaced(replaced(replaced(withPitO, "ID=ZEZNANIE", "ID=KOPIA"), "MDID1=ZEZNANIE", "MDID1=KOPIA"), "ID=ULGI",
+                 "ID=KOPIA-ULGI");
+    const struct {
+        const char* name;
+        std::vector<QByteArray> clients;
+        QString first, second;
+        QString says;
+    } cases[] = {
+        {"a PIT-39 linked to another person's PIT-38", {pit38, pit39, trader.text}, QStringLiteral("ON"),
+         QStringLiteral("ONA"),
+         QStringLiteral(" są powiązane (LDID) jak zeznania jednej osoby, a podają różne numery PESEL: ")},
+        {"a client pasted twice", {withPitO, pasted, trader.text}, QStringLiteral("ZEZNANIE"), QStringLiteral("KOPIA"),
+         QStringLiteral(" to dwa zeznania PIT37_18 jednej osoby (PESEL 90010100009 w poz. 1 obu)")},
+        {"a wife in the joint return and in her own", {couple, herOwn, trader.text}, QStringLiteral("MALZONKOWIE"),
+         QStringLiteral("ANNA"), QStringLiteral(" to dwa zeznania PIT37_18 jednej osoby (PESEL 91020200028 w poz. ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> order(c.clients.size());
+        std::iota(order.begin(), order.end(), 0);
+        do {
+            QByteArray text;
+            for (const size_t i : order)
+                text += c.clients[i];
+            SCOPED_TRACE(text.toStdString());
+            const QString line = blocksNamed(text, c.first, c.second) + c.says;
+            const auto [batch, xml] = refusals(text);
+            const auto told = [&](const QStringList& Lines) {
+                return std::any_of(Lines.begin(), Lines.end(), [&](const QString& L) { return L.startsWith(line); });
+            };
+            EXPECT_TRUE(told(batch)) << line.toStdString() << "\n" << batch.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(xml.join(QLatin1Char('\n')).toStdString(), batch.join(QLatin1Char('\n')).toStdString());
+        } while (std::next_permutation(order.begin(), order.end()) && !HasFailure());
+    }
+}
+
+// One person's returns that are no copy: a couple's joint PIT-37 beside the wife's PIT-38 (another
+// form), the husband's PIT-36 beside it (PIT-36 and PIT-37 are two forms), and his PIT-37 filed
+// again as a correction (box 2 of position 10) of the joint one. Every pair, in both orders,
+// gives each as its text alone.
+TEST(SeparateClients, OnePersonsReturnsOfOtherFormsOrCorrectedComeOutAsAlone)
+{
+    const std::vector<OfficeClient> all = OfficeClients();
+    const std::vector<OfficeClient> clients{
+        {"the couple's joint PIT-37", jointReturn()},
+        {"her PIT-38 with a PIT/ZG", replaced(all[5].text, "1=5260250995", "1=91020200028")},
+        {"his PIT-36 with a PIT/B", replaced(all[3].text, "1=1234567883", "1=90010100009")},
+        {"his PIT-37 corrected", ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_correction.txt")))},
+    };
+    ASSERT_TRUE(clients[3].text.contains("\n1=90010100009") && clients[3].text.contains("\n10=001"));
+    expectEveryPairAsAlone(clients);
+}
 
 // Four clients in each of their 24 orders: two PIT-37 clients with a PIT/O each (the second
 // took the first one's relief, or lost a child to it), a trader whose PIT/B and PIT/O a return
@@ -162,14 +311,7 @@ TEST(SeparateClients, EveryOrderOfFourGivesEachClientWhatItsTextAloneGives)
 TEST(SeparateClients, EveryPairGivesEachClientWhatItsTextAloneGives)
 {
     const std::vector<OfficeClient> clients = OfficeClients();
-    const std::vector<RoadResult> batchAlone = aloneOn(batchRoad, clients);
-    const std::vector<RoadResult> xmlAlone = aloneOn(xmlRoad, clients);
-    for (size_t first = 0; first < clients.size() && !HasFailure(); ++first)
-        for (size_t second = 0; second < clients.size(); ++second)
-            if (first != second) {
-                expectEachAsAlone(batchRoad, clients, batchAlone, {first, second});
-                expectEachAsAlone(xmlRoad, clients, xmlAlone, {first, second});
-            }
+    expectEveryPairAsAlone(clients);
 }
 
 // edekxml on the four in two orders: each client's return, named by its ID (the clients'

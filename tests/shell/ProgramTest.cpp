@@ -286,6 +286,14 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "ID=A\r\nMDID1=Z\r\nALIAS=PIT28A_Z1\r\n[FormulData]\r\n6=NAJEM\r\n15=1500\r\n[ENDDATA]\r\n",
          2, "P28_16A poz. 234: \"24000\" - pozycję oblicza program z załącznika PIT-28/A: wpis zastąpiono wartością "
             "\"1500.00\"; podaj w poz. 15 załącznika PIT-28/A."},
+        // one person's linked returns take one date of birth: a date replaced is shown as a date
+        {"a date the other return of the person replaces",
+         "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT38_8\r\n[PARAM]\r\nID=ON\r\n[FormulData]\r\n1=90010100009\r\n"
+         "6=01\r\n7=KOWALSKI\r\n8=JAN\r\n9=01-01-1990\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT39_4\r\n"
+         "[PARAM]\r\nID=ON39\r\nLDID1=ON\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n7=KOWALSKI\r\n8=JAN\r\n"
+         "9=02-01-1990\r\n320=100000\r\n421=60000\r\n[ENDDATA]\r\n",
+         2, "PIT39_4 poz. 9: \"02-01-1990\" - pozycję oblicza program: wpis zastąpiono wartością \"01-01-1990\"; wpis "
+            "zachowasz, blokując obliczanie pola: 9=02-01-1990,nc=1."},
         // a warning is told, and leaves the status to the errors
         {"children in PIT/O part E and no relief",
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"
@@ -321,7 +329,9 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
         // line after them empties the position); the same position in two returns is no repeat
         {"a position given twice", pit37Set("6=01\r\n37=96000\r\n37=60000\r\n37=\r\n"), 2,
          "PIT37_18 poz. 37: podana 3 razy (\"96000\", \"60000\", \"\") - wczytano ostatni wpis, \"\"."},
-        {"a position in two returns of a set", pit37Set("6=01\r\n37=60000\r\n") + pit37Set("6=01\r\n37=60000\r\n"), 0, ""},
+        {"a position in two returns of a set",
+         pit37Set("6=01\r\n37=60000\r\n") + pit37Set("6=01\r\n37=60000\r\n").replace("1=1234563218", "1=5260250995"), 0,
+         ""},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
          "PIT37_18 poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
         // a value typed in quotes is shown once, its quotes doubled as the data text writes them

@@ -10,7 +10,8 @@
 # form's, a spouse's in a return one person files, two blocks under one alias), a block tied
 # or linked to itself, a spouse's return linked to no return of the other spouse (written
 # after another client, the line names no return to link to), two wives' returns beside one
-# husband's (a couple copied from another, the wife's link left), a couple's PIT/D whose tie a mark of a
+# husband's (a couple copied from another, the wife's link left), returns of two persons linked
+# as one person's or one person's two returns of a form (a client copied from another), a couple's PIT/D whose tie a mark of a
 # return contradicts (the couple's set of the PIT/D fixtures), 2 for an entry not taken as
 # typed; printexport, pageshot and edekxml 1 (edekxml 2 for a set it cannot read at all);
 # NewWindow fails with the line, but for an unreadable value, which the window shows in its
@@ -63,6 +64,12 @@ printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT36_18\n[PARAM]\nID=ZEZNANIE\n[For
 sed '/^LDID1=MAZ$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/unlinked.txt"
 # the couple's set linked, the spouse's alias left out: two returns of one person, each with the PIT/D
 sed '/^ALIAS=PIT37_18_M$/d' "$(dirname "$0")/../fixtures/edeklaracje/pit37_separate_pitd.txt" >"$work/oneperson.txt"
+# clients copied from others: a PIT-39 linked to another person's PIT-38 (a linked pair copied as
+# a template), whose identifier, name and address the calculation would take; the joint set
+# pasted again with new IDs; the wife of the joint set in a PIT-37 of her own as well
+printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT38_8\n[PARAM]\nID=ON\n[FormulData]\n1=90010100009\n6=01\n7=KOWALSKI\n8=JAN\n9=01-01-1990\n[ENDDATA]\n[BEGINDATA]\n[Files]\nProjectSymbol=PIT39_4\n[PARAM]\nID=ONA\nLDID1=ON\n[FormulData]\n1=92071300002\n6=01\n7=NOWAK\n8=ANNA\n9=13-07-1992\n320=100000\n421=60000\n[ENDDATA]\n' >"$work/otherperson.txt"
+{ cat "$fixture"; sed 's/JOINT-/KOPIA-/' "$fixture"; } >"$work/pastedtwice.txt"
+{ cat "$fixture"; printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT37_18\n[PARAM]\nID=ANNA\n[FormulData]\n1=92071300002\n6=01\n11=KOWALSKA\n12=ANNA\n37=30000\n438=1335\n[ENDDATA]\n'; } >"$work/wifetwice.txt"
 # a couple filing apart, linked as the README says (his PIT-37, her PIT-37 linked to it, her
 # PIT-28 linked to hers), his PESEL with a wrong check digit (the fixture's lines end in CR LF)
 awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR == 2 || NR == 4 || NR == 5 { print "[BEGINDATA]" $0 }' \
@@ -101,6 +108,9 @@ findings=(
   'selftie|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1): MDID1=JOINT-PITO1 wskazuje ten sam blok'
   'selflink|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37): LDID1=JOINT-PIT37 wskazuje ten sam blok'
   'oneperson|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=MAZ) i 2 (PIT37_18, ID=ZONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18 i ALIAS=PIT37_18), a jedna osoba składa jedno zeznanie PIT37_18'
+  'otherperson|1|1|1|1|fails|Bloki 1 (PIT38_8, ID=ON) i 2 (PIT39_4, ID=ONA) są powiązane (LDID) jak zeznania jednej osoby, a podają różne numery PESEL: 90010100009 (poz. 1) i 92071300002 (poz. 1)'
+  'pastedtwice|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=KOPIA-PIT37) to dwa zeznania PIT37_18 jednej osoby (PESEL 90010100009 w poz. 1 obu)'
+  'wifetwice|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=ANNA) to dwa zeznania PIT37_18 jednej osoby (PESEL 92071300002 w poz. 2 bloku 1 i w poz. 1 bloku 4)'
   'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
   'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
   'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'

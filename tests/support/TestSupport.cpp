@@ -95,7 +95,8 @@ std::vector<OfficeClient> OfficeClients()
         block = QString::fromLatin1(block).remove(links).toLatin1();
     return {
         {"PIT-37 (README)",
-         edited(example("440=\"1668,72\""), {{"[FormulData]", "[PARAM]\r\nID=PRACOWNIK\r\n[FormulData]"}})},
+         edited(example("440=\"1668,72\""),
+                {{"[FormulData]", "[PARAM]\r\nID=PRACOWNIK\r\n[FormulData]"}, {"\n1=90010100009", "\n1=90010100023"}})},
         {"PIT-37 with a PIT/O of two children (README)", withPitO},
         {"PIT-37 with a PIT/O of one child",
          edited(withPitO, {{"ID=ZEZNANIE", "ID=KLIENT2"},
@@ -113,7 +114,7 @@ std::vector<OfficeClient> OfficeClients()
         {"PIT-28 with a PIT-28/A, a PIT-28/B and a PIT/O",
          ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit28_attachments.txt")))},
         {"a couple: his PIT-37, her PIT-37 and PIT-28, their PIT/D on his",
-         couple[0] + edited(couple[2], {{"ID=ZONA\r\n", "ID=ZONA\r\nLDID1=MAZ\r\n"}})
+         edited(couple[0], {{"\n1=90010100009", "\n1=90010100016"}}) + edited(couple[2], {{"ID=ZONA\r\n", "ID=ZONA\r\nLDID1=MAZ\r\n"}})
              + edited(couple[3], {{"ID=ZONA28\r\n", "ID=ZONA28\r\nLDID1=ZONA\r\n"}}) + couple[4]},
     };
 }

@@ -37,11 +37,12 @@ struct ReadmeExample {
 std::vector<ReadmeExample> ReadmeExamples();
 
 // Separate taxpayers an office keeps in one set's data text, each client's blocks as a text
-// that runs alone, the IDs of no two clients alike: the README's PIT-37 without and with its
-// PIT/O, a second PIT-37 client with a PIT/O of one child, the README's trader (PIT-36, PIT/B),
-// a second trader with a PIT/B and a PIT/O, a PIT-38 with a PIT/ZG, a PIT-28 with its
-// attachments and a couple filing apart (his PIT-37, her PIT-37 linked to it, her PIT-28 linked
-// to hers, their PIT/D tied to his).
+// that runs alone, the IDs of no two clients alike, nor the PESEL or NIP of two clients'
+// returns of one form (one person's two returns of a form are refused): the README's PIT-37
+// without and with its PIT/O, a second PIT-37 client with a PIT/O of one child, the README's
+// trader (PIT-36, PIT/B), a second trader with a PIT/B and a PIT/O, a PIT-38 with a PIT/ZG, a
+// PIT-28 with its attachments and a couple filing apart (his PIT-37, her PIT-37 linked to it,
+// her PIT-28 linked to hers, their PIT/D tied to his).
 struct OfficeClient {
     const char* name;
     QByteArray text;
