@@ -144,10 +144,11 @@ void checkBatchTarget(const QString& FileName)
         QStringLiteral("Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
                        "Usuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej nazwie.");
     // A replacing save would pass over a protected file: it is refused as a declaration save is.
-    // A folder, a device or a pipe is no file to save to at all.
+    // A folder, a device or a pipe is no file to save to at all, nor is one behind another user's
+    // link in a shared folder: each is said as it is.
     if (QFileInfo::exists(FileName)) {
         const int access = TestWriteAccess(FileName);
-        if (access == EISDIR || access == ENOTREGULAR)
+        if (access == EISDIR || access == ENOTREGULAR || access == EFOREIGNLINK)
             throw EQelError(QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(FileName, SaveErrorText(access)));
         if (access != 0)
             throw EQelError(protectedText);

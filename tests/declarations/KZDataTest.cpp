@@ -1,4 +1,5 @@
 #include "ImportFixtures.h"
+#include "../base/PipeWatch.h"
 #include "TestSupport.h"
 #include "base/ApliParams.h"
 #include "declarations/ImportFolders.h"
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +60,21 @@ TEST(KZDataKeys, PathsTakeOnlyPlainNamesAndWindowsFolders)
     EXPECT_EQ(KZFolderFromWindows(QStringLiteral("C:\\KZ\\dane")), QString());
     EXPECT_EQ(KZFolderFromWindows(QStringLiteral("dane\\x")), QString());
     EXPECT_EQ(KZFolderFromWindows(QStringLiteral("\\opt\\kz\\dane")), QStringLiteral("/opt/kz/dane/"));
+}
+
+// Another program's settings file that is a pipe or a device gives nothing, at once: it is
+// neither waited on nor read without end.
+TEST(KZDataKeys, ASettingsFileThatIsNoRegularFileGivesNothingAtOnce)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/kz-XXXXXX"));
+    const QString fifo = dir.filePath(QStringLiteral("sPodat.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList lines{QStringLiteral("x")};
+        EXPECT_GE(AnswerWithoutWaiting(fifo, [&] { lines = ReadKZSection(name, QStringLiteral("nazwy")); }), 0);
+        EXPECT_TRUE(lines.isEmpty());
+    }
 }
 
 TEST_F(KZData, MixedCaseTreeIsFoundAndEscapesAreMissing)

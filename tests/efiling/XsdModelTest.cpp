@@ -1,10 +1,19 @@
 #include "XsdTestSupport.h"
 
+#include "../base/PipeWatch.h"
+
 #include "TestSupport.h"
 #include "base/QelError.h"
 #include "efiling/core/XSDModel.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -292,4 +301,24 @@ TEST(XsdModel, HostileSchemasEndWithFindings)
                                 "<xsd:simpleType name=\"A\"><xsd:restriction base=\"B\"/></xsd:simpleType>"
                                 "<xsd:simpleType name=\"B\"><xsd:restriction base=\"A\"/></xsd:simpleType>"));
     EXPECT_TRUE(loop.h.Gen.Model().Root);
+}
+
+// The main schema named on the disk is read whole only as a regular file within the bound: a pipe
+// or a device there is said at once, never waited on.
+TEST(XsdModel, AMainSchemaThatIsNoRegularFileIsSaidAtOnce)
+{
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/xsd-XXXXXX"));
+    const QString fifo = dir.filePath(QStringLiteral("Deklaracja.xsd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& name : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        TQelXSDXML gen;
+        gen.XSDFileName = name;
+        pugi::xml_document document;
+        QString reason;
+        bool loaded = true;
+        EXPECT_GE(AnswerWithoutWaiting(fifo, [&] { loaded = gen.LoadXSDDocument(document, name, reason); }), 0);
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(reason, QStringLiteral("nie można otworzyć pliku: to nie jest zwykły plik, lecz urządzenie, potok lub gniazdo"));
+    }
 }

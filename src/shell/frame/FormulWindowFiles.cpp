@@ -172,9 +172,10 @@ bool TFrame_FormulWindow::writeFile(TSaveDataOptions Options)
     auto container = std::make_unique<TZQFFile>(fileName, true);
     const auto refuse = [&] {
         container->WriteCancelled = true;
-        // a folder, a device or a pipe is never replaced: the message says what it is
+        // a folder, a device, a pipe or a file behind another user's link is never replaced: the
+        // message says what it is
         const int access = QFileInfo::exists(fileName) ? TestWriteAccess(fileName) : 0;
-        if (access == EISDIR || access == ENOTREGULAR) {
+        if (access == EISDIR || access == ENOTREGULAR || access == EFOREIGNLINK) {
             ShowMessageBox(QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(fileName, SaveErrorText(access)), kCaption,
                            MB::OK | MB::ICONERROR);
             return false;
