@@ -1024,8 +1024,8 @@ TTieFindings TieFindings(const std::vector<TFormulData*>& Documents, const QStri
         for (int m = 0; m < doc->MainDataCount(); ++m) {
             const TFormulData* main = doc->GetMainData(m);
             // a tie no return takes is told as such, and its alias is not looked at
-            if (QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
-                result.Untaken << std::move(line);
+            if (const QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
+                result.Untaken << QStringLiteral("Blok %1: %2").arg(blockName(d), line);
                 continue;
             }
             if (uses.empty())
