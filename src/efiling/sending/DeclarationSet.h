@@ -3,10 +3,9 @@
 #include "sets/BatchRun.h"
 #include "sets/BatchText.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <QSet>
 
 #include <memory>
 #include <optional>
