@@ -70,6 +70,7 @@ void TEntriesAsRead::Note(const std::vector<TFormulData*>& Documents, const TBat
 {
     const QList<TBatchBlock>& Typed = Check.Typed();
     m_opened = Documents;
+    m_names = Check.Names();
     // at most one for each entry: a thousand returns' entries are held through the
     // calculation, in room for them alone
     size_t entries = 0;
@@ -99,10 +100,12 @@ bool TEntriesAsRead::GiveBackEmptied()
     return any;
 }
 
-QStringList TEntriesAsRead::Replaced(const TFormulCalcManager& Manager) const
+QStringList TEntriesAsRead::Replaced(const TFormulCalcManager& Manager, const QSet<const TFormulData*>* Within) const
 {
     QStringList replaced;
     for (const TGiven& g : m_given) {
+        if (Within && !Within->contains(g.Document))
+            continue;
         TFormulField* field = EntryField(g.Document, *g.Block, *g.Entry);
         if (!field || field->GetSysValueText() == g.Value)
             continue;
@@ -111,7 +114,7 @@ QStringList TEntriesAsRead::Replaced(const TFormulCalcManager& Manager) const
         // a date as the form shows it and the text types it, not as the day number it is kept as
         const QString value = field->DataType() == fdt_Date ? field->GetValueText() : field->GetSysValueText();
         QString line = QStringLiteral("%1 poz. %2: %3 - pozycję oblicza program%4: wpis zastąpiono wartością \"%5\"")
-                           .arg(BatchDocumentName(g.Document), g.Entry->Key, DataTextQuoted(g.Entry->Text),
+                           .arg(m_names(g.Document), g.Entry->Key, DataTextQuoted(g.Entry->Text),
                                 place.From.isEmpty() ? QString() : QLatin1Char(' ') + place.From, value);
         const QStringList subFields = subFieldsOf(g.Document, field);
         if (!subFields.isEmpty())
@@ -160,7 +163,8 @@ QString TCalculatedCheck::WarningsHeading(const QString& FileName)
     return QStringLiteral("Ostrzeżenia po obliczeniu danych z pliku %1:").arg(FileName);
 }
 
-TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents)
+TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents,
+                                    const TBatchBlockNames& Names)
 {
     // The check a window runs when it shows a set: every engine verifies its document and
     // puts its findings on the fields and the document.
@@ -171,8 +175,8 @@ TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vect
     // What the error panel lists, notices apart; unreadable entries were listed already.
     TCalculatedCheck check;
     const auto add = [&](TFormulData* D, const QString& Label, const QString& Text, TMessageReport Report) {
-        const QString line = Label.isEmpty() ? QStringLiteral("%1: %2").arg(BatchDocumentName(D), Text)
-                                             : QStringLiteral("%1 poz. %2: %3").arg(BatchDocumentName(D), Label, Text);
+        const QString line = Label.isEmpty() ? QStringLiteral("%1: %2").arg(Names(D), Text)
+                                             : QStringLiteral("%1 poz. %2: %3").arg(Names(D), Label, Text);
         (Report == TMessageReport::Error ? check.Errors : check.Warnings)
             << QString::fromUtf8(MessageReportWord(Report)) + QStringLiteral(" - ") + line;
     };
@@ -210,18 +214,18 @@ TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vect
     return check;
 }
 
-TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set)
+TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set, const TBatchBlockNames& Names)
 {
     std::vector<TFormulData*> documents;
     for (int i = 0; i < Set.Documents().Count(); ++i)
         if (TFormulData* D = Set.Documents().GetData(i))
             documents.push_back(D);
-    return CheckCalculatedSet(Set.CalcManager(), documents);
+    return CheckCalculatedSet(Set.CalcManager(), documents, Names);
 }
 
-bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName)
+bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName, const TBatchBlockNames& Names)
 {
-    const TCalculatedCheck check = CheckCalculatedSet(Set);
+    const TCalculatedCheck check = CheckCalculatedSet(Set, Names);
     QTextStream out(stderr);
     if (!check.Warnings.isEmpty())
         out << TCalculatedCheck::WarningsHeading(FileName) << '\n' << check.Warnings.join(QLatin1Char('\n')) << '\n';
@@ -334,7 +338,7 @@ bool TBatchRun::loadDataText(TDocumentSet& Set, const QString& Name)
 
 void TBatchRun::checkCalculated(TDocumentSet& Set)
 {
-    const TCalculatedCheck check = CheckCalculatedSet(Set);
+    const TCalculatedCheck check = CheckCalculatedSet(Set, m_check->Names());
     report(TCalculatedCheck::WarningsHeading(m_inputName), check.Warnings, 0);
     report(TCalculatedCheck::ErrorsHeading(m_inputName), check.Errors, 3);
 }

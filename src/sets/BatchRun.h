@@ -44,8 +44,9 @@ public:
     bool GiveBackEmptied();
     // Entries the calculation replaced, a line each: the position is computed, and what was
     // typed there is lost. Compared as values, so a data text written by the program reads
-    // back with none. Manager holds the documents' engines, which tell where an entry goes.
-    QStringList Replaced(const TFormulCalcManager& Manager) const;
+    // back with none. Manager holds the documents' engines, which tell where an entry goes;
+    // with Within, the entries of these documents only.
+    QStringList Replaced(const TFormulCalcManager& Manager, const QSet<const TFormulData*>* Within = nullptr) const;
     // The heading the replaced entries are listed under; Source names the data text
     // (TBatchCheck::Source).
     static QString ReplacedHeading(const QString& Source);
@@ -62,14 +63,16 @@ private:
         QString Text;
     };
     std::vector<TFormulData*> m_opened;
+    TBatchBlockNames m_names;
     std::vector<TGiven> m_given;
 };
 
 // What the check a window runs when it shows a calculated set finds, as its error panel lists
 // it: every engine of Manager verifies its document, and each error and warning on Documents
-// and their fields is a line ("błąd - PIT38_8 poz. 30: ..."), fields in the order of their
-// labels; notices are left out, and so are unreadable entries (the check of the data text lists
-// them). The batch road (after CALC) and the declaration XML tool list them.
+// and their fields is a line ("błąd - Blok 2 (PIT38_8, ID=AKCJE) poz. 30: ...", each document
+// named by its block, as the check of its data text names it: Names), fields in the order of
+// their labels; notices are left out, and so are unreadable entries (the check of the data
+// text lists them). The batch road (after CALC) and the declaration XML tool list them.
 struct TCalculatedCheck {
     QStringList Errors;
     QStringList Warnings;
@@ -77,13 +80,14 @@ struct TCalculatedCheck {
     static QString ErrorsHeading(const QString& FileName);
     static QString WarningsHeading(const QString& FileName);
 };
-TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents);
+TCalculatedCheck CheckCalculatedSet(TFormulCalcManager& Manager, const std::vector<TFormulData*>& Documents,
+                                    const TBatchBlockNames& Names);
 // The same over every document of Set.
-TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set);
+TCalculatedCheck CheckCalculatedSet(TDocumentSet& Set, const TBatchBlockNames& Names);
 // For the tools that print a calculated set (printexport, pageshot): its check listed on
 // standard error, warnings and then errors under their headings (FileName the set's text).
 // True when it found errors.
-bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName);
+bool ListCalculatedCheck(TDocumentSet& Set, const QString& FileName, const TBatchBlockNames& Names);
 
 // Opens a set's data text (Lines, consumed) into Set as the batch road reads it: the check
 // of a user's data text first (a cut set is refused, TOpenFailure::Unreadable, and nothing is

@@ -509,9 +509,9 @@ QList<TUnreadableField> UnreadableFields(TFormulData* Document)
     return fields;
 }
 
-QString UnreadableFieldLine(const TUnreadableField& Field)
+QString UnreadableFieldLine(const QString& Document, const TUnreadableField& Field)
 {
-    return QStringLiteral("%1 poz. %2: %3 - %4").arg(Field.FormSymbol, Field.Label, DataTextQuoted(Field.Text), Field.Message);
+    return QStringLiteral("%1 poz. %2: %3 - %4").arg(Document, Field.Label, DataTextQuoted(Field.Text), Field.Message);
 }
 
 QString BatchDocumentName(const TFormulData* Document)
@@ -519,6 +519,22 @@ QString BatchDocumentName(const TFormulData* Document)
     const QString alias = Document->GetAlias();
     return alias.isEmpty() || alias == Document->FormSymbol ? Document->FormSymbol
                                                             : QStringLiteral("%1 (%2)").arg(Document->FormSymbol, alias);
+}
+
+TBatchBlockNames::TBatchBlockNames(const std::vector<TFormulData*>& Documents, const QStringList& Ids) : m_ids(Ids)
+{
+    m_block.reserve(qsizetype(Documents.size()));
+    for (size_t d = 0; d < Documents.size(); ++d)
+        m_block.insert(Documents[d], qsizetype(d));
+}
+
+QString TBatchBlockNames::operator()(const TFormulData* Document) const
+{
+    const auto at = m_block.constFind(Document);
+    if (at == m_block.cend())
+        return BatchDocumentName(Document);
+    return QStringLiteral("Blok ")
+           + BatchBlockName(*at, Document->FormSymbol, *at < m_ids.size() ? m_ids[*at] : Document->GetID());
 }
 
 bool MadeByReader(const TFormulField* Field)
@@ -537,12 +553,12 @@ bool keptBySending(const QString& Key)
            || Key.compare(QLatin1String("ORDZU_P13"), Qt::CaseInsensitive) == 0;
 }
 
-// "PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000"." for
+// "<Document> poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000"." for
 // each position of a block given on more than one line. Extended keys are left out: texts
 // of older versions hold a line for each field under the extended key, which the form's
 // unit gives a position's sub-fields too. With Params the entries are a block's "[PARAM]"
-// lines of one value ("PIT37_18 ID: podany 2 razy ...", values as typed).
-QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& Entries, bool Params = false)
+// lines of one value ("<Document> ID: podany 2 razy ...", values as typed).
+QStringList repeatedPositions(const QString& Document, const QList<TBatchEntry>& Entries, bool Params = false)
 {
     // the lines of each position, in the order the positions first appear
     QHash<QString, qsizetype> index;
@@ -567,7 +583,7 @@ QStringList repeatedPositions(TFormulData* Document, const QList<TBatchEntry>& E
             values << DataTextQuoted(Params ? e->Written : e->Written.trimmed());
         const QString& key = typed.back()->Key;
         lines << QStringLiteral("%1 %2 %3 razy (%4) - wczytano ostatni wpis, %5.")
-                     .arg(BatchDocumentName(Document),
+                     .arg(Document,
                           Params ? QStringLiteral("%1: podany").arg(key) : QStringLiteral("poz. %1: podana").arg(key),
                           QString::number(typed.size()), values.join(QStringLiteral(", ")), values.constLast());
     }
@@ -702,35 +718,44 @@ TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
 
 void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
 {
-    ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
-        if (Entry.CutAtBlank)
-            m_cutAtBlank << QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4: wartość z odstępem zapisz w "
-                                           "cudzysłowie (%2=%3).")
-                                .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
-                                     DataTextQuoted(Entry.Text));
-        if (!Entry.UnknownOption.isEmpty())
-            m_unknownOptions << QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4, bo %5 po przecinku nie "
-                                               "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
-                                    .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
-                                         DataTextQuoted(Entry.Text), DataTextQuoted(Entry.UnknownOption), Entry.QuotedForm);
-        if (Entry.CutAtBlank || !Entry.UnknownOption.isEmpty())
-            m_emptied.append({D->GetID(), Entry.Key, Entry.Written, true});
-        if (const TFormulField* field = EntryField(D, Block, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
-            m_unknownPositions << QStringLiteral("%1 poz. %2: %3 - formularz nie ma takiej pozycji; wpis pominięto "
-                                                 "w obliczeniu.")
-                                      .arg(BatchDocumentName(D), Entry.Key, DataTextQuoted(Entry.Text));
-    });
-    m_unread << unreadLines(m_typed);
     QStringList ids;
     for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d) {
         TBatchBlock& block = m_typed[qsizetype(d)];
         // the ID as typed is held once, in the document, through a thousand returns' batch
         if (block.Id == Documents[d]->GetID())
             block.Id = Documents[d]->GetID();
-        m_repeated << repeatedPositions(Documents[d], block.Entries);
-        if (!block.Repeated.isEmpty())
-            m_repeated << repeatedPositions(Documents[d], block.Repeated, true);
         ids << block.Id;
+    }
+    m_names = TBatchBlockNames(Documents, ids);
+    ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
+        if (Entry.CutAtBlank)
+            m_cutAtBlank.Add(D, QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4: wartość z odstępem zapisz w "
+                                               "cudzysłowie (%2=%3).")
+                                    .arg(m_names(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
+                                         DataTextQuoted(Entry.Text)));
+        if (!Entry.UnknownOption.isEmpty())
+            m_unknownOptions.Add(D, QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4, bo %5 po przecinku nie "
+                                                   "jest opcją pola: wartość z przecinkiem zapisz w cudzysłowie (%6).")
+                                        .arg(m_names(D), Entry.Key, DataTextQuoted(Entry.Written.trimmed()),
+                                             DataTextQuoted(Entry.Text), DataTextQuoted(Entry.UnknownOption),
+                                             Entry.QuotedForm));
+        if (Entry.CutAtBlank || !Entry.UnknownOption.isEmpty())
+            m_emptied.append({D->GetID(), Entry.Key, Entry.Written, true});
+        if (const TFormulField* field = EntryField(D, Block, Entry); field && MadeByReader(field) && !keptBySending(Entry.Key))
+            m_unknownPositions.Add(D, QStringLiteral("%1 poz. %2: %3 - formularz nie ma takiej pozycji; wpis pominięto "
+                                                     "w obliczeniu.")
+                                          .arg(m_names(D), Entry.Key, DataTextQuoted(Entry.Text)));
+    });
+    m_unread << unreadLines(m_typed);
+    for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d) {
+        const TBatchBlock& block = m_typed[qsizetype(d)];
+        const auto repeated = [&](const QList<TBatchEntry>& Entries, bool Params) {
+            if (!Entries.isEmpty())
+                for (QString& line : repeatedPositions(m_names(Documents[d]), Entries, Params))
+                    m_repeated.Add(Documents[d], std::move(line));
+        };
+        repeated(block.Entries, false);
+        repeated(block.Repeated, true);
     }
     TTieFindings ties = TieFindings(Documents, ids);
     m_sameId << std::move(ties.SameId);
@@ -748,13 +773,30 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     m_contrary << CheckReadDocuments(Documents);
     for (TFormulData* D : Documents)
         for (const TUnreadableField& unread : UnreadableFields(D)) {
-            m_unreadable << UnreadableFieldLine(unread);
+            m_unreadable.Add(D, UnreadableFieldLine(m_names(D), unread));
             m_unheldText = m_unheldText || !IsCp1250Text(unread.Text);
             if (KeepChoices || unread.Field->DataType() != fdt_Choices)
                 continue;
             m_emptied.append({D->GetID(), UpperCaseAscii(unread.Field->GetKey()), unread.Text});
             unread.Field->SetValue(QString());
         }
+}
+
+void TBatchCheck::TDocumentLines::Add(const TFormulData* Document, QString Line)
+{
+    Lines << std::move(Line);
+    Of.push_back(Document);
+}
+
+QStringList TBatchCheck::TDocumentLines::Within(const QSet<const TFormulData*>* Documents) const
+{
+    if (!Documents)
+        return Lines;
+    QStringList within;
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        if (Documents->contains(Of[size_t(i)]))
+            within << Lines[i];
+    return within;
 }
 
 void TBatchCheck::RestoreTyped(QStringList& Lines) const
@@ -794,7 +836,7 @@ void TBatchCheck::RestoreTyped(QStringList& Lines) const
     }
 }
 
-QList<TBatchFindingGroup> TBatchCheck::Findings() const
+QList<TBatchFindingGroup> TBatchCheck::Findings(const QSet<const TFormulData*>* Within) const
 {
     QList<TBatchFindingGroup> groups;
     const auto add = [&](TBatchFindingGroup::TKind Kind, const QString& Heading, const QStringList& Lines, int Status) {
@@ -817,13 +859,13 @@ QList<TBatchFindingGroup> TBatchCheck::Findings() const
     add(TBatchFindingGroup::OnePersonTwice, QStringLiteral("Zeznania %1 jednej osoby na tym samym formularzu:"), m_twice, 1);
     add(TBatchFindingGroup::ContraryTie, QStringLiteral("Załączniki %1 dołączone do innego zeznania, niż mówią zeznania:"),
         m_contrary, 1);
-    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable, 2);
-    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy %1 wczytane tylko do odstępu:"), m_cutAtBlank, 2);
-    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy %1 wczytane tylko do przecinka:"), m_unknownOptions, 2);
+    add(TBatchFindingGroup::Unreadable, QStringLiteral("Nie można odczytać wpisów %1:"), m_unreadable.Within(Within), 2);
+    add(TBatchFindingGroup::CutAtBlank, QStringLiteral("Wpisy %1 wczytane tylko do odstępu:"), m_cutAtBlank.Within(Within), 2);
+    add(TBatchFindingGroup::UnknownOption, QStringLiteral("Wpisy %1 wczytane tylko do przecinka:"), m_unknownOptions.Within(Within), 2);
     add(TBatchFindingGroup::UnknownPosition, QStringLiteral("Pozycje %1, których nie ma w formularzu:"),
-        m_unknownPositions, 2);
+        m_unknownPositions.Within(Within), 2);
     add(TBatchFindingGroup::RepeatedPosition, QStringLiteral("Pozycje %1 podane więcej niż raz w jednym bloku:"),
-        m_repeated, 2);
+        m_repeated.Within(Within), 2);
     return groups;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -123,13 +124,31 @@ struct TUnreadableField {
     QString Message;
 };
 QList<TUnreadableField> UnreadableFields(TFormulData* Document);
-// "PIT37_18 poz. 37: "64.800,00" - <message>": the text as typed, in double quotes, a double
+// "<Document> poz. 37: "64.800,00" - <message>": the text as typed, in double quotes, a double
 // quote within it doubled as the data text writes one (a finding line of the batch shows every
-// typed value so).
-QString UnreadableFieldLine(const TUnreadableField& Field);
+// typed value so); Document names its document (TBatchBlockNames).
+QString UnreadableFieldLine(const QString& Document, const TUnreadableField& Field);
 
 // "PITO_18A (PITO_Z1)": the form symbol, and the alias when it differs.
 QString BatchDocumentName(const TFormulData* Document);
+
+// What the findings of a set's data text call its documents: each by its block, as the ties'
+// findings name blocks ("Blok 2 (PIT37_18, ID=ON2)", BatchBlockName), so that in a text of
+// several clients every line says whose it is.
+class TBatchBlockNames {
+public:
+    TBatchBlockNames() = default;
+    // Documents in the order of their blocks; Ids the blocks' IDs as typed (TBatchBlock::Id) in
+    // the same order, a document past them named by its own ID.
+    explicit TBatchBlockNames(const std::vector<TFormulData*>& Documents, const QStringList& Ids = {});
+    // "Blok 2 (PIT37_18, ID=ON2)"; a document of none of the blocks by its form and alias
+    // (BatchDocumentName).
+    QString operator()(const TFormulData* Document) const;
+
+private:
+    QHash<const TFormulData*, qsizetype> m_block;
+    QStringList m_ids;
+};
 
 // One kind of what the check of a data text found: its heading, a line per entry, and the
 // batch run's exit status for it (1: nothing is written; 2: entries not taken as typed).
@@ -204,8 +223,12 @@ public:
     // emptied choice entry, and the whole value of an entry read only in part.
     void RestoreTyped(QStringList& Lines) const;
 
-    // What Read found, in the order a batch run lists it (the cut apart).
-    QList<TBatchFindingGroup> Findings() const;
+    // What Read found, in the order a batch run lists it (the cut apart). With Within, the
+    // findings that do not refuse the text (status 2) are those of these documents only; what
+    // refuses it is told whole.
+    QList<TBatchFindingGroup> Findings(const QSet<const TFormulData*>* Within = nullptr) const;
+    // What Read's findings call the documents (each by its block).
+    const TBatchBlockNames& Names() const { return m_names; }
     // The highest status of the cut and the findings (1 over 2); 0 when none.
     int Status() const;
     // An entry held a character that code page 1250 lacks.
@@ -221,10 +244,19 @@ private:
         // Text is the whole value as written (options included), not only its first item.
         bool Whole = false;
     };
+    // Lines each of one document's entries, with the document each is of.
+    struct TDocumentLines {
+        QStringList Lines;
+        std::vector<const TFormulData*> Of;
+        void Add(const TFormulData* Document, QString Line);
+        // The lines of Documents (all without them).
+        QStringList Within(const QSet<const TFormulData*>* Documents) const;
+    };
     QString m_cut;
     QList<TBatchBlock> m_typed;
-    QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_onePerson, m_contrary, m_unreadable, m_cutAtBlank,
-        m_unknownOptions, m_unknownPositions, m_repeated;
+    TBatchBlockNames m_names;
+    QStringList m_unread, m_sameId, m_ties, m_unplaced, m_shared, m_unlinked, m_onePerson, m_contrary;
+    TDocumentLines m_unreadable, m_cutAtBlank, m_unknownOptions, m_unknownPositions, m_repeated;
     // two returns of one form of one person (IdentityFindings)
     QStringList m_twice;
     QList<TEmptied> m_emptied;

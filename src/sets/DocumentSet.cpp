@@ -1088,8 +1088,8 @@ std::vector<TCopy> placedPass(const TTieSet& Set, TTieFindings& Result)
         for (int m = 0; m < doc->MainDataCount(); ++m) {
             const TFormulData* main = doc->GetMainData(m);
             // a tie no return takes is told as such, and its alias is not looked at
-            if (QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
-                Result.Untaken << std::move(line);
+            if (const QString line = untakenTie(doc, takers, main); !line.isEmpty()) {
+                Result.Untaken << QStringLiteral("Blok %1: %2").arg(Set.BlockName(d), line);
                 continue;
             }
             if (uses.empty())

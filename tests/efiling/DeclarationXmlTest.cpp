@@ -734,11 +734,11 @@ TEST(DeclarationXml, EntriesNotTakenAsTypedReachNoDeclaration)
         bool refused = false;  // no XML at all
     } cases[] = {
         {"a choice with a bad character", "\n6=01\n", "\n6=0012\n", "",
-         "PIT37_18 poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.", 1, "<P_6>"},
+         "Blok 1 (PIT37_18, ID=PIT37-ALONE) poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą.", 1, "<P_6>"},
         {"a box the position lacks", "\n41=5000\n", "\n41=5000\n126=001\n", "",
-         "PIT37_18 poz. 126: \"001\" - Pozycja nie ma kwadratu 2.", 1, "<P_126>"},
+         "Blok 1 (PIT37_18, ID=PIT37-ALONE) poz. 126: \"001\" - Pozycja nie ma kwadratu 2.", 1, "<P_126>"},
         {"an amount with an unquoted comma", "\n37=60000\n", "\n37=96000,50\n", "",
-         "PIT37_18 poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
+         "Blok 1 (PIT37_18, ID=PIT37-ALONE) poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
          "wartość z przecinkiem zapisz w cudzysłowie (37=\"96000,50\").", 1, ""},
         {"a PIT/M tied to a PIT-37", "", "", pitm,
          "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do "

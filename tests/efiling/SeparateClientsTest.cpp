@@ -48,10 +48,11 @@ RoadResult batchRoad(const QByteArray& Text)
     // the batch road asks nothing: a message box would be a finding it failed to list
     ScriptedUi ui;
     TDocumentSet set;
+    TBatchCheck textCheck(text.Lines, QStringLiteral("klienci.txt"));
     TBatchReadReport report;
-    const TOpenResult opened = OpenBatchText(set, text.Lines, {.Calculate = true}, &report);
+    const TOpenResult opened = OpenBatchText(set, text.Lines, {.Calculate = true}, &report, &textCheck);
     EXPECT_TRUE(opened.Ok()) << opened.Message.toStdString();
-    const TCalculatedCheck check = CheckCalculatedSet(set);
+    const TCalculatedCheck check = CheckCalculatedSet(set, textCheck.Names());
     for (const TBatchFindingGroup& g : std::as_const(report.Findings))
         result.lines << g.Lines;
     result.lines << report.Replaced << check.Errors << check.Warnings;
@@ -105,7 +106,10 @@ void expectEachAsAlone(RoadResult (*Road)(const QByteArray&), const std::vector<
 {
     QByteArray text;
     std::string names;
+    // the number of the blocks before each client's: its lines alone name its blocks from 1
+    std::map<size_t, int> before;
     for (const size_t c : Order) {
+        before[c] = int(text.count("[BEGINDATA]"));
         text += Clients[c].text;
         names += std::string(names.empty() ? "" : ", then ") + Clients[c].name;
     }
@@ -128,7 +132,7 @@ void expectEachAsAlone(RoadResult (*Road)(const QByteArray&), const std::vector<
         }
         documents += Alone[c].documents.size();
         declarations += Alone[c].declarations.size();
-        lines << Alone[c].lines;
+        lines << LinesAfterBlocks(Alone[c].lines, before[c]);
     }
     EXPECT_EQ(together.documents.size(), documents);
     EXPECT_EQ(together.declarations.size(), declarations);
@@ -559,4 +563,106 @@ TEST(SeparateClients, TiesToItselfAndManyBlocksUnderOneAliasAreTold)
             for (const QString& line : lines)
                 EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
         }
+}
+
+// Every finding of a text of two clients of one form names its block, "Blok 3 (PIT37_18,
+// ID=KLIENT2)", on the batch road and on the declaration XML's, whichever client comes first:
+// a finding of each kind made in one client's return or attachment beside a clean client.
+TEST(SeparateClients, EveryFindingOfTwoClientsNamesItsBlock)
+{
+    const std::vector<OfficeClient> all = OfficeClients();
+    // the README's PIT-37 with a PIT/O (ZEZNANIE, ULGI), and one copied from it (KLIENT2, ULGI2)
+    const QByteArray clean = all[1].text;
+    const QByteArray other = all[2].text;
+    ASSERT_TRUE(other.contains("ID=KLIENT2") && other.contains("ID=ULGI2"));
+    struct Case {
+        const char* name;
+        QByteArray text;
+        // the line, %1 the block's name
+        const char* line;
+        // of the client's PIT/O, not its PIT-37
+        bool attachment = false;
+    };
+    const std::vector<Case> cases = {
+        {"a position the form lacks", replaced(other, {{"\n37=60000", "\n37=60000\r\n999=5"}}),
+         "%1 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
+        {"a position given twice", replaced(other, {{"\n41=5000", "\n41=5000\r\n41=4000"}}),
+         "%1 poz. 41: podana 2 razy (\"5000\", \"4000\") - wczytano ostatni wpis, \"4000\"."},
+        {"a value cut at a blank", replaced(other, {{"\n37=60000", "\n37=60 000"}}), "%1 poz. 37: \"60 000\" - wczytano tylko \"60\""},
+        {"a value cut at a comma", replaced(other, {{"\n37=60000", "\n37=60000,50"}}),
+         "%1 poz. 37: \"60000,50\" - wczytano tylko \"60000\""},
+        {"an unreadable value", replaced(other, {{"\n37=60000", "\n37=\"64.800,00\""}}), "%1 poz. 37: \"64.800,00\" - "},
+        {"an entry the calculation replaces", replaced(other, {{"\n37=60000", "\n37=60000\r\n118=1"}}),
+         "%1 poz. 118: \"1\" - pozycję oblicza program"},
+        {"an error of the return", replaced(other, {{"\n1=85050512347", "\n1=85050512348"}}),
+         "błąd - %1 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną."},
+        {"an error of the attachment", replaced(other, {{"\n91=06231012340", "\n91=06231012341"}}),
+         "błąd - %1 poz. 91: Numer PESEL dziecka w poz.91 jest nieprawidłowy.", true},
+    };
+    static const QRegularExpression named(QStringLiteral("^(błąd - |ostrzeżenie - )?Blok \\d+ \\((PIT37_18|PITO_18A), ID=[A-Z0-9]+\\)[ :]"));
+    for (const Case& c : cases)
+        for (const bool faultyFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (faultyFirst ? ", the faulty client first" : ", the faulty client second"));
+            const int first = faultyFirst ? 1 : 3;
+            const QString line = QString::fromUtf8(c.line).arg(c.attachment ? QStringLiteral("Blok %1 (PITO_18A, ID=ULGI2)").arg(first + 1)
+                                                                             : QStringLiteral("Blok %1 (PIT37_18, ID=KLIENT2)").arg(first));
+            for (RoadResult (*road)(const QByteArray&) : {batchRoad, xmlRoad}) {
+                const RoadResult result = road(faultyFirst ? c.text + clean : clean + c.text);
+                const QString lines = result.lines.join(QLatin1Char('\n'));
+                EXPECT_TRUE(std::any_of(result.lines.cbegin(), result.lines.cend(),
+                                        [&](const QString& L) { return L.startsWith(line); }))
+                    << line.toStdString() << " in:\n" << lines.toStdString();
+                for (const QString& l : result.lines)
+                    EXPECT_TRUE(named.match(l).hasMatch()) << l.toStdString();
+            }
+        }
+}
+
+// edekxml names the return it declares: a clean client's return beside a faulty client's
+// ends with status 0 and the XML of its text alone, nothing told of the other; the faulty
+// one's is told with its own lines; the alias both returns have names neither, and is refused
+// with their IDs.
+TEST(SeparateClients, EdekxmlTellsTheDeclaredReturnsFindingsOnly)
+{
+    // a PIT-37 the sending takes, and a client copied from it with a wrong PESEL and a position
+    // the form lacks
+    const QByteArray clean = ReadFileBytes(FixturePath(QStringLiteral("edeklaracje/pit37_alone.txt")));
+    const QByteArray faulty = replaced(clean, {{"ID=PIT37-ALONE", "ID=KLIENT2"}, {"\n1=90010100009", "\n1=90010100008"},
+                                                {"\n37=60000", "\n37=60000\n999=5"}});
+    QTemporaryDir dir(TestRootDir() + QStringLiteral("/edekxml-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("klienci.txt"));
+    ASSERT_TRUE(WriteFileBytes(path, clean));
+    int status = -1;
+    QString alone;
+    RunEdekxml({path, QStringLiteral("PIT37-ALONE")}, status, &alone);
+    ASSERT_EQ(status, 0);
+    for (const bool faultyFirst : {true, false}) {
+        SCOPED_TRACE(faultyFirst ? "the faulty client first" : "the faulty client second");
+        ASSERT_TRUE(WriteFileBytes(path, faultyFirst ? faulty + clean : clean + faulty));
+        QString xml;
+        QStringList err = RunEdekxml({path, QStringLiteral("PIT37-ALONE")}, status, &xml);
+        err.removeAll(QString());
+        EXPECT_EQ(status, 0) << err.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(err, QStringList());
+        EXPECT_EQ(xml.toStdString(), alone.toStdString());
+
+        const QString block = QStringLiteral("Blok %1 (PIT37_18, ID=KLIENT2)").arg(faultyFirst ? 1 : 2);
+        err = RunEdekxml({path, QStringLiteral("KLIENT2")}, status, &xml);
+        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(xml.contains(QStringLiteral("<Deklaracja")));
+        EXPECT_TRUE(err.contains(block + QStringLiteral(" poz. 999: \"5\" - formularz nie ma takiej pozycji; wpis pominięto w obliczeniu.")))
+            << err.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("błąd - ") + block
+                                 + QStringLiteral(" poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.")))
+            << err.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(err.join(QLatin1Char('\n')).contains(QStringLiteral("ID=PIT37-ALONE"))) << err.join(QLatin1Char('\n')).toStdString();
+
+        err = RunEdekxml({path, QStringLiteral("PIT37_18")}, status, &xml);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(xml, QString());
+        EXPECT_TRUE(err.contains(QStringLiteral("Alias PIT37_18 nazywa kilka zeznań zestawu (%1): podaj zamiast niego ID zeznania, "
+                                                "którego deklarację zapisać.")
+                                     .arg(faultyFirst ? QStringLiteral("ID=KLIENT2, ID=PIT37-ALONE") : QStringLiteral("ID=PIT37-ALONE, ID=KLIENT2"))))
+            << err.join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -458,9 +458,11 @@ qint64 heldBytes()
 } // namespace
 
 // A load a call starts never asks the user: a text naming a form whose definition is not at
-// hand (a definition file elsewhere on disk included), or one whose entries the window would
-// not show as typed, fails the call with the reason, and the window keeps its documents, its
-// modified flag and its history; a text beyond the stated size is refused unread.
+// hand (a definition file elsewhere on disk included), one whose entries the window would not
+// show as typed, or one the check of its ties refuses, fails the call with the reason, and the
+// window keeps its documents, its modified flag and its history; a text beyond the stated size
+// is refused unread. A NewWindow so refused makes no window: none of its documents is read
+// into tabs first.
 TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItWas)
 {
     const SeamGuard dialogs(std::make_unique<UserHeldFileDialogs>(), &InstallFileDialogs);
@@ -491,11 +493,23 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
          QStringLiteral("jest za długi: 4194305 znaków, a program przyjmuje najwyżej 4194304.")},
         // read, then refused: the window's set was replaced on the way, and is put back
         {"an entry read only up to its comma", blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("inny,50")),
-         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("TSTA_1 poz. 1: \"inny,50\" - wczytano tylko \"inny\"")},
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed", QStringLiteral("Blok 1 (TSTA_1, bez ID) poz. 1: \"inny,50\" - wczytano tylko \"inny\"")},
         {"a position given twice",
          blockOf(QStringLiteral("ProjectSymbol=TSTA_1"), QStringLiteral("pierwszy\r\n1=drugi")),
          "pl.qeltv.Tavo2012NG.Error.OpenFailed",
-         QStringLiteral("TSTA_1 poz. 1: podana 2 razy (\"pierwszy\", \"drugi\") - wczytano ostatni wpis, \"drugi\".")},
+         QStringLiteral("Blok 1 (TSTA_1, bez ID) poz. 1: podana 2 razy (\"pierwszy\", \"drugi\") - wczytano ostatni wpis, \"drugi\".")},
+        {"two blocks under one ID",
+         blockOf(QStringLiteral("ProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=A"), QStringLiteral("x")) + QStringLiteral("\r\n")
+             + blockOf(QStringLiteral("ProjectSymbol=TSTA_1\r\n[PARAM]\r\nID=A"), QStringLiteral("y")),
+         "pl.qeltv.Tavo2012NG.Error.OpenFailed",
+         QStringLiteral("Bloki 1 (TSTA_1, ID=A) i 2 (TSTA_1, ID=A) mają ten sam identyfikator ID=A")},
+    };
+    // the windows made meanwhile
+    static int made = 0;
+    const auto makeAsBefore = qScopeGuard([making = FormWindowClass] { FormWindowClass = making; });
+    FormWindowClass = []() -> TForm_FormWindow* {
+        ++made;
+        return new TForm_FormWindow();
     };
     const int before = FormWindowList().size();
     const QString path = openWindow(QStringLiteral("dane klienta"));
@@ -510,6 +524,7 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDBusMessage opened, set, readBack, modified;
+        made = 0;
         client("tavo-client", [&](QDBusConnection& b) {
             opened = call(b, kRoot, kServer, QStringLiteral("NewWindow"), {qint64(0), false, c.text});
             set = call(b, path, kProperties, QStringLiteral("Set"),
@@ -526,6 +541,7 @@ TEST_F(DBus, ALoadACallStartsAsksTheUserNothingAndAFailedOneLeavesTheWindowAsItW
         EXPECT_EQ(frame->UndoList, undo) << "the window kept its history";
         EXPECT_EQ(frame->UndoIndex, undoIndex);
         EXPECT_EQ(FormWindowList().size(), before + 1) << "no window is left of a failed NewWindow";
+        EXPECT_EQ(made, 0) << "a refused NewWindow made a window to read the text into";
     }
     EXPECT_EQ(dialogs->opened, 0) << "no file dialog opened";
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();

@@ -136,7 +136,7 @@ TEST_F(ProgramBatch, LoadsCalculatesAndWritesTheSet)
     // unit computes: written as computed, and said so.
     const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     ASSERT_EQ(run.exitCode, 2) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 40: \"3850,00\" - pozycję oblicza program")))
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Blok 1 (PIT37_18, bez ID) poz. 40: \"3850,00\" - pozycję oblicza program")))
         << run.errors.toStdString();
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
     ASSERT_GE(out.size(), 4);
@@ -232,8 +232,8 @@ TEST_F(ProgramBatch, UnreadableEntriesAreListedKeptAndReported)
                pit37Set("37=\"64.800,00\"\r\n38=abc\r\n41=12345678901234567890123\r\n")));
     const ProgramRun run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     EXPECT_EQ(run.exitCode, 2);
-    for (const char* line : {"PIT37_18 poz. 37: \"64.800,00\" - ", "PIT37_18 poz. 38: \"abc\" - ",
-                             "PIT37_18 poz. 41: \"12345678901234567890123\" - "})
+    for (const char* line : {"Blok 1 (PIT37_18, bez ID) poz. 37: \"64.800,00\" - ", "Blok 1 (PIT37_18, bez ID) poz. 38: \"abc\" - ",
+                             "Blok 1 (PIT37_18, bez ID) poz. 41: \"12345678901234567890123\" - "})
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(line))) << line << "\n" << run.errors.toStdString();
     // kept as typed, marked to read back as typed, not as system values
     const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
@@ -272,19 +272,19 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
     } cases[] = {
         {"a right set", right, 0, ""},
         {"a wrong PESEL check digit", pit37Set("6=01\r\n37=60000\r\n").replace("1=1234563218", "1=90010100008"), 3,
-         "błąd - PIT37_18 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną."},
-        {"a negative revenue", pit37Set("6=01\r\n37=-5000\r\n"), 3, "błąd - PIT37_18 poz. 37: Kwota nie może być ujemna."},
+         "błąd - Blok 1 (PIT37_18, bez ID) poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną."},
+        {"a negative revenue", pit37Set("6=01\r\n37=-5000\r\n"), 3, "błąd - Blok 1 (PIT37_18, bez ID) poz. 37: Kwota nie może być ujemna."},
         {"an entry in a computed position",
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT36_18\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n51=50000\r\n"
          "[ENDDATA]\r\n",
-         2, "PIT36_18 poz. 51: \"50000\" - pozycję oblicza program: wpis zastąpiono wartością \"0.00\"; podaj w poz. 451"},
+         2, "Blok 1 (PIT36_18, bez ID) poz. 51: \"50000\" - pozycję oblicza program: wpis zastąpiono wartością \"0.00\"; podaj w poz. 451"},
         // a landlord's rent typed into the PIT-28 beside the PIT-28/A that declares it: the
         // line names the attachment's position, never the lock
         {"an entry the attached PIT-28/A fills",
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=P28_16A\r\n[PARAM]\r\nID=Z\r\n[FormulData]\r\n1=90010100009\r\n"
          "7=KOWALSKI\r\n8=JAN\r\n234=24000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=P28A_13\r\n[PARAM]\r\n"
          "ID=A\r\nMDID1=Z\r\nALIAS=PIT28A_Z1\r\n[FormulData]\r\n6=NAJEM\r\n15=1500\r\n[ENDDATA]\r\n",
-         2, "P28_16A poz. 234: \"24000\" - pozycję oblicza program z załącznika PIT-28/A: wpis zastąpiono wartością "
+         2, "Blok 1 (P28_16A, ID=Z) poz. 234: \"24000\" - pozycję oblicza program z załącznika PIT-28/A: wpis zastąpiono wartością "
             "\"1500.00\"; podaj w poz. 15 załącznika PIT-28/A."},
         // one person's linked returns take one date of birth: a date replaced is shown as a date
         {"a date the other return of the person replaces",
@@ -292,7 +292,7 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "6=01\r\n7=KOWALSKI\r\n8=JAN\r\n9=01-01-1990\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT39_4\r\n"
          "[PARAM]\r\nID=ON39\r\nLDID1=ON\r\n[FormulData]\r\n1=90010100009\r\n6=01\r\n7=KOWALSKI\r\n8=JAN\r\n"
          "9=02-01-1990\r\n320=100000\r\n421=60000\r\n[ENDDATA]\r\n",
-         2, "PIT39_4 poz. 9: \"02-01-1990\" - pozycję oblicza program: wpis zastąpiono wartością \"01-01-1990\"; wpis "
+         2, "Blok 2 (PIT39_4, ID=ON39) poz. 9: \"02-01-1990\" - pozycję oblicza program: wpis zastąpiono wartością \"01-01-1990\"; wpis "
             "zachowasz, blokując obliczanie pola: 9=02-01-1990,nc=1."},
         // a warning is told, and leaves the status to the errors
         {"children in PIT/O part E and no relief",
@@ -300,43 +300,43 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "1=90010100009\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITO_18A\r\n"
          "[PARAM]\r\nID=ULGI\r\nMDID1=ZEZNANIE\r\nALIAS=PITO_Z1\r\n[FormulData]\r\n91=05231512348\r\n95=01\r\n"
          "[ENDDATA]\r\n",
-         0, "ostrzeżenie - PITO_18A (PITO_Z1) poz. 35: W poz.35a nie wpisano kwoty ulgi na dzieci."},
+         0, "ostrzeżenie - Blok 2 (PITO_18A, ID=ULGI) poz. 35: W poz.35a nie wpisano kwoty ulgi na dzieci."},
         // a choice is a string of 0 and 1 from box 0: a box number or a box the position lacks
         // leaves it empty, and the message shows the syntax
         {"a choice written as a box number", pit37Set("6=02\r\n37=60000\r\n"), 2,
-         "PIT37_18 poz. 6: \"02\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą. Pozycję wyboru zapisuje "
+         "Blok 1 (PIT37_18, bez ID) poz. 6: \"02\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą. Pozycję wyboru zapisuje "
          "się jako ciąg cyfr 0 i 1, po jednej na kwadrat od kwadratu 0: 6=001 zaznacza kwadrat 2 (kwadraty tej "
          "pozycji: 1, 2, 3, 4)."},
         {"a choice of a box the position lacks", pit37Set("6=10\r\n37=60000\r\n"), 2,
-         "PIT37_18 poz. 6: \"10\" - Pozycja nie ma kwadratu 0. Pozycję wyboru zapisuje się"},
+         "Blok 1 (PIT37_18, bez ID) poz. 6: \"10\" - Pozycja nie ma kwadratu 0. Pozycję wyboru zapisuje się"},
         {"an amount with an unquoted comma", pit37Set("6=01\r\n37=96000,50\r\n"), 2,
-         "PIT37_18 poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
+         "Blok 1 (PIT37_18, bez ID) poz. 37: \"96000,50\" - wczytano tylko \"96000\", bo \"50\" po przecinku nie jest opcją pola: "
          "wartość z przecinkiem zapisz w cudzysłowie (37=\"96000,50\")."},
         {"a date in another form", pit37Set("6=01\r\n13=1970-01-31\r\n37=60000\r\n"), 2,
-         "PIT37_18 poz. 13: \"1970-01-31\" - Wprowadzona data nie jest prawidłowa. Datę zapisuje się tak: 13=31-01-1970."},
+         "Blok 1 (PIT37_18, bez ID) poz. 13: \"1970-01-31\" - Wprowadzona data nie jest prawidłowa. Datę zapisuje się tak: 13=31-01-1970."},
         {"a PIT/M tied to a PIT-37",
          "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=ZEZNANIE\r\n[FormulData]\r\n"
          "1=90010100009\r\n6=01\r\n37=60000\r\n[ENDDATA]\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PITM_5\r\n"
          "[PARAM]\r\nID=MALOLETNI\r\nMDID1=ZEZNANIE\r\nALIAS=PITM_Z1\r\n[FormulData]\r\n[ENDDATA]\r\n",
-         1, "Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do PIT36_18."},
+         1, "Blok 2 (PITM_5, ID=MALOLETNI): Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje: ten załącznik dołącza się do PIT36_18."},
         {"a file in UTF-16", [&] {
              const QString text = QString::fromLatin1(right);
              return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
          }(), 1, "in.txt jest zapisany w kodowaniu UTF-16: program go nie czyta."},
         {"an unknown position", pit37Set("6=01\r\n37=60000\r\n999=5\r\n"), 2,
-         "PIT37_18 poz. 999: \"5\" - formularz nie ma takiej pozycji"},
+         "Blok 1 (PIT37_18, bez ID) poz. 999: \"5\" - formularz nie ma takiej pozycji"},
         // the last line of a position holds, and the others are told with it (a stray empty
         // line after them empties the position); the same position in two returns is no repeat
         {"a position given twice", pit37Set("6=01\r\n37=96000\r\n37=60000\r\n37=\r\n"), 2,
-         "PIT37_18 poz. 37: podana 3 razy (\"96000\", \"60000\", \"\") - wczytano ostatni wpis, \"\"."},
+         "Blok 1 (PIT37_18, bez ID) poz. 37: podana 3 razy (\"96000\", \"60000\", \"\") - wczytano ostatni wpis, \"\"."},
         {"a position in two returns of a set",
          pit37Set("6=01\r\n37=60000\r\n") + pit37Set("6=01\r\n37=60000\r\n").replace("1=1234563218", "1=5260250995"), 0,
          ""},
         {"a blank in an unquoted value", pit37Set("6=01\r\n37=50 000\r\n"), 2,
-         "PIT37_18 poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
+         "Blok 1 (PIT37_18, bez ID) poz. 37: \"50 000\" - wczytano tylko \"50\": wartość z odstępem zapisz w cudzysłowie (37=\"50 000\")."},
         // a value typed in quotes is shown once, its quotes doubled as the data text writes them
         {"a quoted value with more text after it", pit37Set("6=01\r\n37=\"12,505\" x\r\n"), 2,
-         "PIT37_18 poz. 37: \"\"\"12,505\"\" x\" - wczytano tylko \"12,505\": wartość z odstępem zapisz w cudzysłowie "
+         "Blok 1 (PIT37_18, bez ID) poz. 37: \"\"\"12,505\"\" x\" - wczytano tylko \"12,505\": wartość z odstępem zapisz w cudzysłowie "
          "(37=\"\"\"12,505\"\" x\")."},
         {"a set cut in its last block", right.left(right.indexOf("[ENDDATA]")), 1,
          "blok 1 (PIT37_18) nie kończy się wierszem \"[ENDDATA]\""},
@@ -371,10 +371,10 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
          "Bloki 1 (PIT37_18, ID=Z) i 2 (PIT37_18, ID=Z) mają ten sam identyfikator ID=Z: każde zeznanie i każdy "
          "załącznik potrzebuje w zestawie własnego ID"},
         {"an ID given twice in a block", edited("[FormulData]", "[PARAM]\r\nID=A\r\nID=Z\r\n[FormulData]"), 2,
-         "PIT37_18 ID: podany 2 razy (\"A\", \"Z\") - wczytano ostatni wpis, \"Z\"."},
+         "Blok 1 (PIT37_18, ID=Z) ID: podany 2 razy (\"A\", \"Z\") - wczytano ostatni wpis, \"Z\"."},
         // a message of the document itself, without a position, is told whole
         {"a message the document keeps", edited("[FormulData]", "[PARAM]\r\nErr3=Dokument uszkodzony.\r\n[FormulData]"), 3,
-         "błąd - PIT37_18: Dokument uszkodzony.\n"},
+         "błąd - Blok 1 (PIT37_18, bez ID): Dokument uszkodzony.\n"},
         {"a plain argument that is a set's data text", right, 1,
          "Plik in.txt jest tekstem danych zestawu, nie plikiem zestawu: tekst danych wczytuje przełącznik DTX= "
          "(DTX=in.txt CALC=1 DTXOUT=wynik.txt HIDE=1).",
@@ -437,9 +437,9 @@ TEST_F(ProgramBatch, AChoiceNotReadWholeTakesNoEffect)
         const char* entry;
         const char* message;
     } cases[] = {
-        {"6=0012", "PIT37_18 poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
-        {"6=01x1", "PIT37_18 poz. 6: \"01x1\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
-        {"126=001", "PIT37_18 poz. 126: \"001\" - Pozycja nie ma kwadratu 2."},
+        {"6=0012", "Blok 1 (PIT37_18, ID=ZEZNANIE) poz. 6: \"0012\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
+        {"6=01x1", "Blok 1 (PIT37_18, ID=ZEZNANIE) poz. 6: \"01x1\" - Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."},
+        {"126=001", "Blok 1 (PIT37_18, ID=ZEZNANIE) poz. 126: \"001\" - Pozycja nie ma kwadratu 2."},
     };
     const QStringList batch = {"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"};
     const auto output = [&](const QByteArray& Set, ProgramRun& Run) {
@@ -500,7 +500,10 @@ TEST_F(ProgramBatch, EntriesNotTakenAreWrittenBackAsTypedAndReadAgainAlike)
             << written.filter(QRegularExpression(QLatin1Char('^') + key)).join(QLatin1Char(' ')).toStdString();
         const ProgramRun twice = runProgram(overItself, dir.path());
         EXPECT_EQ(twice.exitCode, 2) << twice.errors.toStdString();
-        EXPECT_EQ(twice.errors.toStdString(), once.errors.toStdString());
+        // the block came without an ID, and is written with the one the program gave it
+        static const QRegularExpression blockId(QStringLiteral("(Blok 1 \\(PIT37_18), [^)]*\\)"));
+        EXPECT_EQ(QString(twice.errors).replace(blockId, QStringLiteral("\\1)")).toStdString(),
+                  QString(once.errors).replace(blockId, QStringLiteral("\\1)")).toStdString());
         // the positions' lines: an ID the program makes for a document that came without one
         // is made again
         static const QRegularExpression position(QStringLiteral("^\\d"));
@@ -520,7 +523,7 @@ TEST_F(ProgramBatch, AReplacedEntryTellsHowToKeepIt)
     ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), pit36 + "188=\"6692,00\"\r\n[ENDDATA]\r\n"));
     ProgramRun run = runProgram(batch, dir.path());
     EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT36_18 poz. 188: \"6692,00\" - pozycję oblicza program: wpis zastąpiono "
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Blok 1 (PIT36_18, bez ID) poz. 188: \"6692,00\" - pozycję oblicza program: wpis zastąpiono "
                                                    "wartością \"0.00\"; wpis zachowasz, blokując obliczanie pola: "
                                                    "188=\"6692,00\",nc=1.")))
         << run.errors.toStdString();
@@ -563,7 +566,7 @@ TEST_F(ProgramBatch, TheRehabilitationItemsGiveTheEditorsTotal)
     ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), typed));
     run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("PITO_18A (PITO_Z1) poz. 215: \"5000\" - pozycję oblicza program")))
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Blok 2 (PITO_18A, ID=ULGI) poz. 215: \"5000\" - pozycję oblicza program")))
         << run.errors.toStdString();
     out = readLines(dir.filePath(QStringLiteral("out.txt")));
     EXPECT_TRUE(out.contains(QStringLiteral("97=3730.50"))) << out.join(QLatin1Char('\n')).toStdString();
@@ -574,7 +577,7 @@ TEST_F(ProgramBatch, TheRehabilitationItemsGiveTheEditorsTotal)
     ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), spouse));
     run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
     EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("błąd - PITO_18A (PITO_Z1) poz. 16: W poz.820 do 835 wpisano wydatki "
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("błąd - Blok 2 (PITO_18A, ID=ULGI) poz. 16: W poz.820 do 835 wpisano wydatki "
                                                    "rehabilitacyjne małżonka")))
         << run.errors.toStdString();
 }
@@ -1054,8 +1057,8 @@ TEST_F(ProgramBatch, ThePitDsMarksFollowItsTieOrTheTextIsRefused)
 
 // Four clients of an office in one data text, in two orders (the in-process table of the
 // efiling tests takes every order): each client's blocks are written as its text alone writes
-// them, every line the clients alone list is listed once, no other, and the run ends as the
-// worst of them alone ends.
+// them, every line the clients alone list is listed once (naming the client's block by its
+// number in the joint text), no other, and the run ends as the worst of them alone ends.
 TEST_F(ProgramBatch, SeparateClientsInOneTextComeOutAsTheirTextsAlone)
 {
     const std::vector<OfficeClient> all = OfficeClients();
@@ -1107,8 +1110,8 @@ TEST_F(ProgramBatch, SeparateClientsInOneTextComeOutAsTheirTextsAlone)
                 EXPECT_EQ(together.blocks.count(id) ? together.blocks.at(id).toStdString() : std::string("<none>"),
                           block.toStdString())
                     << clients[c].name << ", " << id.toStdString();
+            lines << LinesAfterBlocks(alone[c].lines, int(blocks));
             blocks += alone[c].blocks.size();
-            lines << alone[c].lines;
             if (rank(alone[c].status) > rank(worst))
                 worst = alone[c].status;
         }
@@ -1164,7 +1167,7 @@ TEST_F(ProgramBatch, TheInputsEncodingIsRecognised)
         ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("in.txt")), bytes));
         const ProgramRun run = runProgram({"DTX=in.txt", "DTXOUT=out.txt", "HIDE=1"}, dir.path());
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 9: \"Жук\" - "))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("Blok 1 (PIT37_18, bez ID) poz. 9: \"Жук\" - "))) << run.errors.toStdString();
         const QStringList out = readLines(dir.filePath(QStringLiteral("out.txt")));
         EXPECT_TRUE(out.contains(QStringLiteral("9=???")));
         EXPECT_TRUE(out.contains(QStringLiteral("11=ŻÓŁWIŃSKI")));
@@ -1238,7 +1241,7 @@ TEST_F(ProgramBatch, TheWindowRoadWritesWhatTheWindowlessRoadWrites)
     // which only the window road says, and its status tells it
     run = runProgram({"DTX=in.txt", "CALC=1", "DTXOUT=out.txt", "HIDE=1", "in.txt"}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("PIT37_18 poz. 40: \"3850,00\" - pozycję oblicza program")))
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Blok 1 (PIT37_18, bez ID) poz. 40: \"3850,00\" - pozycję oblicza program")))
         << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("jest tekstem danych zestawu, nie plikiem zestawu")))
         << run.errors.toStdString();

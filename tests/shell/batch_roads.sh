@@ -22,7 +22,11 @@
 # and 1 of printexport and pageshot (which still write their files) and of edekxml, each with
 # its line; NewWindow opens such a set, whose window lists it. A set DTX= refuses (1) is calculated on no road: edekxml
 # writes no XML of it, and of every other set it reads; a cut set writes nothing anywhere.
-# printexport and pageshot answer an option they do not know in Polish with status 2.
+# printexport and pageshot answer an option they do not know in Polish with status 2. Every
+# line names its block ("Blok 4 (PIT37_18, ID=MAZ)"), and of a text of two clients edekxml tells
+# the lines and the status of the return it declares and of what is tied or linked to it (the
+# first return, the clean client's, declared with status 0; the other named by its ID); an
+# alias the returns of both have is refused with their IDs.
 set -uo pipefail
 program=$1 printexport=$2 pageshot=$3 edekxml=$4
 fixture="$(dirname "$0")/../fixtures/deductions/joint_pit37.txt"
@@ -88,13 +92,15 @@ awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR > 1 { b[NR] = $0 }
 # the PIT/O tied to itself; the return linked to itself
 sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PITO1/' "$fixture" >"$work/selftie.txt"
 sed '0,/^ID=JOINT-PIT37$/s//&\nLDID1=JOINT-PIT37/' "$fixture" >"$work/selflink.txt"
+# two clients in one text: the joint PIT-37's, clean, then the couple's
+cat "$fixture" "$work/couple.txt" >"$work/clients.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
 findings=(
   'whole|0|0|0|0|opens|'
   'cut|1|1|1|2|fails|blok 1 (PIT37_18) nie kończy się wierszem "[ENDDATA]"'
-  'tie|1|1|1|1|fails|Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje'
+  'tie|1|1|1|1|fails|Blok 4 (PITM_5, ID=MALOLETNI): Załącznik PITM_5 (PITM_Z1) jest dołączony do PIT37_18, który go nie przyjmuje'
   'untied|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1): MDID1=JOINT-PIT36 nie wskazuje żadnego bloku zestawu'
   'noalias|1|1|1|1|fails|Blok 2 (PITO_18A, ID=JOINT-PITO1) dołączony do PIT37_18 (ID=JOINT-PIT37): brak ALIAS'
   'otheralias|1|1|1|1|fails|ALIAS=PITB_Z1 nie jest aliasem PITO_18A w PIT37_18, więc zeznanie go nie uwzględni. Wpisz w ALIAS: PITO_Z1 do PITO_Z20'
@@ -111,16 +117,17 @@ findings=(
   'otherperson|1|1|1|1|fails|Bloki 1 (PIT38_8, ID=ON) i 2 (PIT39_4, ID=ONA) są powiązane (LDID) jak zeznania jednej osoby, a podają różne numery PESEL: 90010100009 (poz. 1) i 92071300002 (poz. 1)'
   'pastedtwice|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=KOPIA-PIT37) to dwa zeznania PIT37_18 jednej osoby (PESEL 90010100009 w poz. 1 obu)'
   'wifetwice|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=ANNA) to dwa zeznania PIT37_18 jednej osoby (PESEL 92071300002 w poz. 2 bloku 1 i w poz. 1 bloku 4)'
-  'blank|2|1|1|1|fails|PIT37_18 poz. 37: "96 000" - wczytano tylko "96"'
-  'comma|2|1|1|1|fails|PIT37_18 poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
-  'unknown|2|1|1|1|fails|PIT37_18 poz. 999: "5" - formularz nie ma takiej pozycji'
-  'twice|2|1|1|1|fails|PIT37_18 poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
-  'unreadable|2|1|1|1|opens|PIT37_18 poz. 37: "64.800,00"'
-  'replaced|2|1|1|1|fails|PIT37_18 poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
-  'calculated|3|1|1|1|opens|błąd - PIT37_18 poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
+  'blank|2|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 37: "96 000" - wczytano tylko "96"'
+  'comma|2|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 37: "96000,50" - wczytano tylko "96000", bo "50" po przecinku'
+  'unknown|2|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 999: "5" - formularz nie ma takiej pozycji'
+  'twice|2|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 37: podana 2 razy ("96000", "60000") - wczytano ostatni wpis, "60000".'
+  'unreadable|2|1|1|1|opens|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 37: "64.800,00"'
+  'replaced|2|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 129: "2" - pozycję oblicza program: wpis zastąpiono wartością "1"'
+  'calculated|3|1|1|1|opens|błąd - Blok 1 (PIT37_18, ID=JOINT-PIT37) poz. 25: Nazwisko i imię małżonka są takie same jak podatnika.'
   'pitdmarks|1|1|1|1|fails|Blok 5 (PITD_22A, ID=ODSETKI) jest dołączony (MDID1) do PIT37_18 (ID=MAZ), a zeznania mówią, że PIT/D dołączono gdzie indziej: PIT37_18 (ID=MAZ) poz. 132="001"'
-  'secondpito|3|1|1|1|opens|błąd - PITO_18A (PITO_Z2) poz. 19: Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie jest odliczana.'
-  'couple|3|1|1|1|opens|błąd - PIT37_18 poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.'
+  'secondpito|3|1|1|1|opens|błąd - Blok 4 (PITO_18A, ID=JOINT-PITO2) poz. 19: Kwotę odliczenia z poz.19a należy wpisać w załączniku PIT/O nr 1. Kwota wpisana w kolejnym PIT/O nie jest odliczana.'
+  'couple|3|1|1|1|opens|błąd - Blok 1 (PIT37_18, ID=MAZ) poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.'
+  'clients|3|1|1|0|opens|błąd - Blok 4 (PIT37_18, ID=MAZ) poz. 1: W poz.1 numer PESEL podatnika zawiera nieprawidłową cyfrę kontrolną.'
 )
 # road | the command (SET stands for the file)
 roads=(
@@ -178,6 +185,21 @@ for finding in "${findings[@]}"; do
   fi
   echo "$name: every road as its table row says"
 done
+
+# edekxml of the text of two clients: the couple's return by its ID, with its own line; the
+# alias both clients' returns have declares neither
+$edekxml "$work/clients.txt" MAZ >"$work/stdout" 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] && grep -q '<Deklaracja' "$work/stdout" \
+  && grep -qF 'błąd - Blok 4 (PIT37_18, ID=MAZ) poz. 1: W poz.1 numer PESEL' "$work/stderr" \
+  || fail "edekxml, clients, MAZ: status $status: $(cat "$work/stderr")"
+! grep -q 'JOINT-' "$work/stderr" || fail "edekxml, clients, MAZ: another client's line: $(cat "$work/stderr")"
+$edekxml "$work/clients.txt" PIT37_18 >"$work/stdout" 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] && [ ! -s "$work/stdout" ] \
+  && grep -qF 'Alias PIT37_18 nazywa kilka zeznań zestawu (ID=JOINT-PIT37, ID=MAZ)' "$work/stderr" \
+  || fail "edekxml, clients, PIT37_18: status $status: $(cat "$work/stderr")"
+echo "edekxml of two clients: the declared return's lines; an alias of both refused"
 
 # A pipe where the file should be, a data text's or a declaration file's name, is refused at once
 # by every road with the window's message (DTX= and printexport and pageshot 1, edekxml 2): no road

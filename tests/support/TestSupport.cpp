@@ -119,6 +119,18 @@ std::vector<OfficeClient> OfficeClients()
     };
 }
 
+QStringList LinesAfterBlocks(const QStringList& Lines, int Before)
+{
+    static const QRegularExpression blockNumber(QStringLiteral("\\bBlok (\\d+) \\("));
+    QStringList moved;
+    for (QString line : Lines) {
+        if (const QRegularExpressionMatch m = blockNumber.match(line); m.hasMatch())
+            line.replace(m.capturedStart(1), m.capturedLength(1), QString::number(m.captured(1).toInt() + Before));
+        moved << line;
+    }
+    return moved;
+}
+
 int ScriptedUserInterface::MessageBox(const QString& text, const QString& caption, int flags)
 {
     shown.push_back({text, caption, flags});

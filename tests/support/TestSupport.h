@@ -48,6 +48,9 @@ struct OfficeClient {
     QByteArray text;
 };
 std::vector<OfficeClient> OfficeClients();
+// The finding lines of a client's text alone as a text with Before blocks ahead of the
+// client's names them: each line names its block by its number in the text ("Blok 2 (...)").
+QStringList LinesAfterBlocks(const QStringList& Lines, int Before);
 
 // A user interface that records every message box and answers from a queue (the default
 // button when the queue is empty).

@@ -44,7 +44,7 @@ TEST(ZGReturnsBatch, Pit38GainAndPit39SaleWithTheHousingExemption)
         QString errors;
         RunProgramBatch(QString::fromUtf8(fixture), {QStringLiteral("CALC=1")}, &status, &errors);
         EXPECT_EQ(status, 3);
-        EXPECT_TRUE(errors.contains(QStringLiteral("PIT39_4 poz. 25: Zawartość pola jest niezgodna z obliczoną kwotą!")))
+        EXPECT_TRUE(errors.contains(QStringLiteral("Blok 1 (PIT39_4, bez ID) poz. 25: Zawartość pola jest niezgodna z obliczoną kwotą!")))
             << errors.toStdString();
     }
 
@@ -63,7 +63,7 @@ TEST(ZGReturnsBatch, Pit38RateIsNineteenAndOneValue)
     ASSERT_TRUE(gain.open(QIODevice::ReadOnly));
     const QByteArray text = gain.readAll();
     ASSERT_TRUE(text.contains("30=19"));
-    const QString wrongRate = QStringLiteral("PIT38_8 poz. 30: W poz.30 wpisano stawkę %1 %, a podatek od dochodów z "
+    const QString wrongRate = QStringLiteral("Blok 1 (PIT38_8, bez ID) poz. 30: W poz.30 wpisano stawkę %1 %, a podatek od dochodów z "
                                              "art.30b ust.1 ustawy wynosi 19 % dochodu: wpisz 19.");
     const struct {
         const char* rate;
@@ -77,7 +77,7 @@ TEST(ZGReturnsBatch, Pit38RateIsNineteenAndOneValue)
         {"\"0,19\"", 3, "0|0.00|0", wrongRate.arg(0)},
         // a rate typed as spoken is not read, and is told the figure too
         {"\"19 %\"", 3, "\"19 %\",sv=0|0.00|0",
-         QStringLiteral("PIT38_8 poz. 30: W poz.30 wpisano \"19 %\", a stawkę podaje się samą liczbą: podatek od dochodów "
+         QStringLiteral("Blok 1 (PIT38_8, bez ID) poz. 30: W poz.30 wpisano \"19 %\", a stawkę podaje się samą liczbą: podatek od dochodów "
                         "z art.30b ust.1 ustawy wynosi 19 % dochodu, wpisz 19.")},
     };
     for (const auto& r : rows) {

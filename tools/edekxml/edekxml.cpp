@@ -12,8 +12,11 @@
 // calculation replaced and attachments a return does not take are findings), and the
 // calculated set as the batch road checks it after CALC (its errors are findings, its
 // warnings are listed); a set the check refuses as the batch road refuses it (lines passed
-// over, blocks under one ID, ties no return counts) is neither calculated nor written. Exit
-// status: 0 the XML can be sent, 1 with findings, 2 the set or the return could not be read.
+// over, blocks under one ID, ties no return counts) is neither calculated nor written. The
+// findings told, and the status, are those of the return declared and the documents tied or
+// linked to it: another client's in the same text are not. An alias several returns have is
+// refused, with their IDs. Exit status: 0 the XML can be sent, 1 with findings, 2 the set or
+// the return could not be read.
 
 #include "base/QelError.h"
 #include "efiling/sending/DeclarationSending.h"
@@ -25,6 +28,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -106,29 +110,41 @@ int main(int argc, char** argv)
         for (const QString& line : Lines)
             err << line << Qt::endl;
     };
-    bool refused = false;
-    for (const TBatchFindingGroup& group : std::as_const(set.Findings)) {
-        list(group.Heading, group.Lines);
-        refused = refused || group.Status == 1;
-    }
     // a set whose blocks or ties the check refuses is not calculated, and no XML is made of it
-    if (refused)
+    if (std::any_of(set.Findings.cbegin(), set.Findings.cend(), [](const TBatchFindingGroup& G) { return G.Status == 1; })) {
+        for (const TBatchFindingGroup& group : std::as_const(set.Findings))
+            list(group.Heading, group.Lines);
         return 1;
-    set.Calculate();
-    list(TEntriesAsRead::ReplacedHeading(BatchFileSource(args[0])), set.Replaced);
+    }
     // the return named by its alias, else by its ID (separate taxpayers' returns of one form
-    // share their alias)
+    // share their alias: an alias several returns have names none of them)
     const std::vector<TFormulData*> returns = set.MainReturns();
-    const auto named = [&](auto Name) -> TFormulData* {
-        const auto it = std::find_if(returns.begin(), returns.end(), [&](const TFormulData* R) {
-            return Name(R).compare(args[1], Qt::CaseInsensitive) == 0;
-        });
-        return it == returns.end() ? nullptr : *it;
+    const auto named = [&](auto Name) {
+        std::vector<TFormulData*> found;
+        std::copy_if(returns.begin(), returns.end(), std::back_inserter(found),
+                     [&](const TFormulData* R) { return Name(R).compare(args[1], Qt::CaseInsensitive) == 0; });
+        return found;
     };
-    TFormulData* target = args.size() < 2 ? (returns.empty() ? nullptr : returns.front())
-                                          : named([](const TFormulData* R) { return R->GetAlias(); });
-    if (!target && args.size() >= 2)
-        target = named([](const TFormulData* R) { return R->GetID(); });
+    const auto idsOf = [](const std::vector<TFormulData*>& Returns) {
+        QStringList ids;
+        for (const TFormulData* r : Returns)
+            ids << QStringLiteral("ID=") + BatchParamShown(r->GetID());
+        return ids.join(QStringLiteral(", "));
+    };
+    TFormulData* target = returns.empty() ? nullptr : returns.front();
+    if (args.size() >= 2) {
+        std::vector<TFormulData*> found = named([](const TFormulData* R) { return R->GetAlias(); });
+        if (found.size() > 1) {
+            err << QStringLiteral("Alias %1 nazywa kilka zeznań zestawu (%2): podaj zamiast niego ID zeznania, którego "
+                                  "deklarację zapisać.")
+                       .arg(args[1], idsOf(found))
+                << Qt::endl;
+            return 1;
+        }
+        if (found.empty())
+            found = named([](const TFormulData* R) { return R->GetID(); });
+        target = found.empty() ? nullptr : found.front();
+    }
     if (!target) {
         QStringList held;
         for (const TFormulData* r : returns)
@@ -139,6 +155,13 @@ int main(int argc, char** argv)
             << Qt::endl;
         return 2;
     }
+    // what is told is the declared return's and its group's: another client's findings in the
+    // same text are not this declaration's
+    set.LimitTo(target);
+    for (const TBatchFindingGroup& group : std::as_const(set.Findings))
+        list(group.Heading, group.Lines);
+    set.Calculate();
+    list(TEntriesAsRead::ReplacedHeading(BatchFileSource(args[0])), set.Replaced);
     TCommandLineQuestions questions(err, verbose);
     TSelectFormulToSendCore core(&questions);
     TReturnXml xml;

@@ -220,7 +220,7 @@ int main(int argc, char** argv)
                                     .arg(parser.value(data), defArg, held.join(QStringLiteral(", "))));
             // the check a window runs on the calculated set, after the pages as printexport
             // runs it: pages of a return with errors are drawn, and are no success
-            if (ListCalculatedCheck(frame.DocumentSet(), parser.value(data)))
+            if (ListCalculatedCheck(frame.DocumentSet(), parser.value(data), batchCheck.Names()))
                 rc = 1;
         } else {
             TFormulData doc;

@@ -160,7 +160,7 @@ int run(const TOptions& O)
         QTextStream(stdout) << f << Qt::endl;
     // the check a window runs on the calculated set, after the export as on the batch road: a
     // return with errors is printed, and the export is no success
-    return ListCalculatedCheck(set, O.Data) || report.Status() != 0 ? 1 : 0;
+    return ListCalculatedCheck(set, O.Data, check.Names()) || report.Status() != 0 ? 1 : 0;
 }
 
 // The error output holds the tool's own errors: what Qt says of the offscreen platform (a

@@ -90,6 +90,7 @@ bool TDeclarationSet::LoadFile(const QString& FileName)
     Damaged.clear();
     Findings.clear();
     Replaced.clear();
+    m_within.reset();
     m_asRead.reset();
     m_check.reset();
     // a pipe, a device or a socket is neither waited on nor read, as on every road
@@ -240,10 +241,27 @@ void TDeclarationSet::Calculate()
         return;
     if (m_asRead->GiveBackEmptied())
         m_manager->Recalculate(nullptr, {.Full = true}, &engines);
-    Replaced = m_asRead->Replaced(*m_manager);
+    Replaced = m_asRead->Replaced(*m_manager, m_within ? &*m_within : nullptr);
 }
 
 TCalculatedCheck TDeclarationSet::Check()
 {
-    return CheckCalculatedSet(*m_manager, documents());
+    std::vector<TFormulData*> checked = documents();
+    // each document named by its block (a declaration file's by its entry) among all of them
+    const TBatchBlockNames names = m_check ? m_check->Names() : TBatchBlockNames(checked);
+    if (m_within)
+        std::erase_if(checked, [this](const TFormulData* D) { return !m_within->contains(D); });
+    return CheckCalculatedSet(*m_manager, checked, names);
+}
+
+void TDeclarationSet::LimitTo(TFormulData* Return)
+{
+    // the group the engines calculate the return in: the documents its ties and links reach
+    const void* group = Return->RelatedKey();
+    m_within.emplace();
+    for (const auto& d : m_docs)
+        if (d->RelatedKey() == group)
+            m_within->insert(d.get());
+    if (m_check)
+        Findings = m_check->Findings(&*m_within);
 }

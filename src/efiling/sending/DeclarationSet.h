@@ -3,10 +3,12 @@
 #include "sets/BatchRun.h"
 #include "sets/BatchText.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFormulCalcManager;
@@ -34,6 +36,11 @@ public:
     // The check that follows the batch road's calculation (as a window runs it when it shows
     // the set): its errors and warnings, a line each.
     TCalculatedCheck Check();
+    // What the set tells is narrowed to Return and the documents related to it (its
+    // attachments, the returns linked to it and theirs: what its calculation sees): Findings
+    // (those that refuse the set stay whole), Replaced (made by Calculate) and Check. Another
+    // client's return beside it in the text adds nothing to what its declaration is told.
+    void LimitTo(TFormulData* Return);
 
     // The documents that are no attachment, in the set's order.
     std::vector<TFormulData*> MainReturns() const;
@@ -60,4 +67,6 @@ private:
     // a data text's check (its blocks hold the entries as typed) and the entries as read
     std::unique_ptr<TBatchCheck> m_check;
     std::unique_ptr<TEntriesAsRead> m_asRead;
+    // the documents LimitTo narrowed what is told to; none: the whole set
+    std::optional<QSet<const TFormulData*>> m_within;
 };

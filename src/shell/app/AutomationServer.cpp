@@ -280,8 +280,8 @@ namespace {
 // only up to a blank or a comma, a position the form lacks or one given twice, an attachment
 // tied to a return that does not take it or counted by none, an entry in a position the
 // calculation replaces) fails with the lines in Failure. The window reads choice texts as it
-// always does.
-bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure)
+// always does. Without Calculate only what the check finds as the text is read fails it.
+bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure, bool Calculate = true)
 {
     TBatchCheck check(Lines, QStringLiteral("ADataAsString"));
     check.Source = QStringLiteral("z argumentu ADataAsString");
@@ -289,7 +289,8 @@ bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure)
     TUnattended unattended;
     TOpenResult result;
     TBatchReadReport report;
-    const bool run = RunGuarded([&] { result = OpenBatchText(Set, Lines, {.Show = true, .Calculate = true}, &report, &check); });
+    const bool run =
+        RunGuarded([&] { result = OpenBatchText(Set, Lines, {.Show = true, .Calculate = Calculate}, &report, &check); });
     QStringList refused;
     for (const TBatchFindingGroup& g : report.Findings)
         if (g.HiddenInWindow())
@@ -304,12 +305,20 @@ bool openClientText(TDocumentSet& Set, QStringList Lines, QString& Failure)
     return run && result.Ok() && refused.isEmpty();
 }
 
-} // namespace
-
-bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
+// A client's text tried on a set of its own, read without a window: false, with the lines in
+// Failure, when it is refused. With Calculate an entry the calculation replaces refuses it too;
+// without, the check alone tries it, at the cost of reading its documents (a window would give
+// each of them its tab first: a thousand attachments under one alias took half a minute).
+bool tryClientText(const QStringList& Lines, bool Calculate, QString& Failure)
 {
-    QStringList lines = dataLines(Text);
-    if (lines.isEmpty())
+    TDocumentSet trial;
+    return openClientText(trial, Lines, Failure, Calculate);
+}
+
+// SetWindowDataAsString over the text's lines; Tried: tryClientText tried them already.
+bool setWindowData(TForm_FormWindow* Window, const QStringList& Lines, QString* Failure, bool Tried)
+{
+    if (Lines.isEmpty())
         return false;
     TFrame_FormulWindow* frame = Window->FormulWindowFrame();
     QString failure;
@@ -320,25 +329,23 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     };
     // A form whose definition is not at hand would be asked of the user, once the window's
     // documents are closed: the text is refused first, and the window keeps what it had.
-    if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty()) {
+    if (const QString unknown = TDocumentSet::UnknownDefinition(Lines); !unknown.isEmpty()) {
         failure = unknown;
         return failed();
     }
-    // A window that holds a set tries the text on a set of its own first: a text it refuses
-    // leaves the window untouched, its set read back as it was, word for word, with its
-    // modified flag and its history.
-    if (frame->TabCount() > 0) {
-        TDocumentSet trial;
-        if (!openClientText(trial, lines, failure))
-            return failed();
-    }
+    // The text is tried on a set of its own first: a text the check refuses is read into no
+    // tab; and a window that holds a set tries it calculated, so that a text it refuses leaves
+    // the window untouched, its set read back as it was, word for word, with its modified flag
+    // and its history.
+    if (frame->TabCount() > 0 ? !tryClientText(Lines, true, failure) : !Tried && !tryClientText(Lines, false, failure))
+        return failed();
     // What the window holds, for a load that fails all the same: it is opened again.
     QStringList kept;
     frame->SaveData(&kept, {.AllFields = true, .SysValues = true, .KeepModified = true});
     const bool modified = frame->IsModified();
     const QStringList undo = frame->UndoList;
     const int undoIndex = frame->UndoIndex;
-    if (openClientText(frame->DocumentSet(), lines, failure)) {
+    if (openClientText(frame->DocumentSet(), Lines, failure)) {
         // the client's set is the window's set as opened: the first step of its history
         frame->ClearUndo();
         return true;
@@ -354,6 +361,13 @@ bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QStrin
     frame->UndoList = undo;
     frame->UndoIndex = undoIndex;
     return failed();
+}
+
+} // namespace
+
+bool SetWindowDataAsString(TForm_FormWindow* Window, const QString& Text, QString* Failure)
+{
+    return setWindowData(Window, dataLines(Text), Failure, false);
 }
 
 class TAutomationServer::TVirtualObject : public QDBusVirtualObject {
@@ -549,10 +563,14 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
                                        "AsChildwindow = false, a okno programu będzie należeć do wskazanego okna."));
             return;
         }
-        if (const QString unknown = TDocumentSet::UnknownDefinition(dataLines(data)); !unknown.isEmpty())
+        const QStringList lines = dataLines(data);
+        if (const QString unknown = TDocumentSet::UnknownDefinition(lines); !unknown.isEmpty())
             return failed(unknown);
-        QPointer<TForm_FormWindow> window;
+        // a text the check refuses is refused before a window is made to read it into
         QString failure;
+        if (!lines.isEmpty() && !tryClientText(lines, false, failure))
+            return failed(failure);
+        QPointer<TForm_FormWindow> window;
         bool ok = false;
         {
             const TUnattended unattended;
@@ -561,7 +579,7 @@ void TAutomationServer::newWindow(const QDBusMessage& Message, const QDBusConnec
             });
         }
         if (ok && window && !data.isEmpty())
-            ok = SetWindowDataAsString(window, data, &failure);
+            ok = setWindowData(window, lines, &failure, true);
         // no half-made window stays behind
         if (!ok || !window) {
             delete window.data();
