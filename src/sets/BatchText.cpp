@@ -434,12 +434,16 @@ int editsBetween(QStringView A, QStringView B)
 // (no "="), no other section, its letters ENDDATA mistyped, or END ... DATA.
 bool mistypedEndLine(const QString& Upper)
 {
-    if (Upper.contains(QLatin1Char('=')) || Upper.size() > 40 || Upper == QLatin1String(EndDataLine))
+    // every section line of every block comes here: the letters are gathered without an allocation
+    constexpr qsizetype longest = 40;
+    if (Upper.contains(QLatin1Char('=')) || Upper.size() > longest || Upper == QLatin1String(EndDataLine))
         return false;
-    QString letters;
+    char16_t buffer[longest];
+    qsizetype n = 0;
     for (const QChar c : Upper)
         if (c >= u'A' && c <= u'Z')
-            letters += c;
+            buffer[n++] = c.unicode();
+    const QStringView letters(buffer, n);
     for (const char* section : {"BEGINDATA", "FILEINFO", "FILES", "PARAM", "FORMULDATA"})
         if (letters == QLatin1String(section))
             return false;
@@ -475,7 +479,8 @@ QString BatchTextCut(const QStringList& Lines, const QString& FileName)
         if (endLine.isEmpty())
             cut << name;
         else
-            mistyped << QStringLiteral("blok %1 kończy się błędnie zapisanym wierszem %2: %3").arg(name).arg(endLineNumber).arg(DataTextQuoted(endLine));
+            mistyped << QStringLiteral("blok %1 kończy się błędnie zapisanym wierszem %2: %3")
+                            .arg(name, QString::number(endLineNumber), DataTextQuoted(endLine));
     };
     for (qsizetype n = 0; n < Lines.size(); ++n) {
         const QString& line = Lines[n];
