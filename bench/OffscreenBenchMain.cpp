@@ -1,16 +1,13 @@
 // The main() of the benchmarks that draw widgets without a display: the offscreen platform is
 // chosen before the application object exists.
+#include "BenchRun.h"
+
 #include <QApplication>
 #include <QByteArray>
-
-#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(&argc, argv);
 }

@@ -1,13 +1,12 @@
 // The main() of the benchmarks of the program's windows: settings in a temporary folder, the
 // offscreen platform, the tax-form units started as the program starts them.
+#include "BenchRun.h"
 #include "pages/view/PageView.h"
 #include "shell/app/Startup.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
@@ -18,9 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InitializeProgramUnits();
     RegisterPageViewDefaults();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(&argc, argv);
     FinalizeProgramUnits();
-    return 0;
+    return status;
 }

@@ -2,8 +2,9 @@
 // and PIT/D (start, load the set's data text, calculate, write it out, quit) against a bare
 // hidden start and stop of the same program:
 // what the batch itself costs on top of starting the program. An accountant's batch of 10 to
-// 10 000 separate returns, and 128 returns linked with the first, in one set: the time and the
-// peak memory of one return on top of the bare start, which should stay flat as the set grows.
+// 10 000 separate returns, and of 16 and 64 couples' returns linked, in one set: the time and
+// the peak memory of one return on top of the bare start, which should stay flat as the set
+// grows. A run the program refuses fails its benchmark, and so the benchmark program.
 //
 // The whole batch process against a bare Qt start, in instructions: callgrind follows both
 // programs in one run, each child writing its own file (its command line in the header), and
@@ -19,6 +20,7 @@
 #include "tables/DeclarationPackages.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,35 +53,46 @@ QString programPath()
     return QDir::cleanPath(bench + QStringLiteral("/../src/app/Tavo2012NG"));
 }
 
-// The NIP of the I-th separate return: each client's own, as one person's two returns of a
-// form are refused (a check digit of 10 makes no NIP: the next number is taken).
-QByteArray nipOf(int I)
+// The PESEL of person Number (below 1 000 000) of a set, a woman's or a man's: each person of
+// a set has a number of their own.
+QByteArray peselOf(int Number, bool Woman)
 {
-    static const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    for (qint64 n = 123000000 + qint64(I) * 11;; ++n) {
-        const QByteArray digits = QByteArray::number(n);
-        int sum = 0;
-        for (int k = 0; k < 9; ++k)
-            sum += (digits[k] - '0') * weights[k];
-        if (sum % 11 != 10)
-            return digits + QByteArray::number(sum % 11);
-    }
+    const QDate born = QDate(1950, 1, 1).addDays(Number / 1000);
+    QByteArray digits = born.toString(QStringLiteral("yyMMdd")).toLatin1() + QByteArray::number(Number % 1000).rightJustified(3, '0')
+                        + QByteArray::number(Woman ? 2 * (Number % 5) : 2 * (Number % 5) + 1);
+    static constexpr int weights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += weights[i] * (digits[i] - '0');
+    return digits + QByteArray::number((10 - sum % 10) % 10);
 }
 
-// Count PIT-37 returns in one data text, each a client's own; Linked: each linked with the
-// first, as one person's.
+// The block of return I (from 1) of a set of PIT-37 returns. Linked: the returns are couples
+// filing apart, as an office's set links them: each even return is the wife's, linked (LDID1)
+// to her husband's before it; without, each return is a taxpayer's of their own. Every
+// person has a PESEL of their own. Fields: the entries after the PESEL, or the names and an
+// employment's figures.
+QByteArray returnBlock(int I, bool Linked, const QByteArray& Fields = {})
+{
+    const bool wife = Linked && I % 2 == 0;
+    QByteArray text = "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=RETURN" + QByteArray::number(I) + "\r\n";
+    if (wife)
+        text += "LDID1=RETURN" + QByteArray::number(I - 1) + "\r\nALIAS=PIT37_18_M\r\n";
+    text += "[FormulData]\r\n1=" + peselOf(I, wife) + "\r\n";
+    if (Fields.isNull())
+        text += QByteArray(wife ? "11=KOWALSKA\r\n12=ANNA\r\n" : "11=KOWALSKI\r\n12=JAN\r\n") + "37=\"" + QByteArray::number(40000 + I)
+                + ",00\"\r\n38=\"1335,00\"\r\n";
+    else
+        text += Fields;
+    return text + "[ENDDATA]\r\n";
+}
+
+// Count PIT-37 returns in one data text (returnBlock).
 QByteArray returnsText(int Count, bool Linked)
 {
     QByteArray text;
-    for (int i = 1; i <= Count; ++i) {
-        text += "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\nID=RETURN" + QByteArray::number(i) + "\r\n";
-        if (Linked && i > 1)
-            text += "LDID1=RETURN1\r\n";
-        if (i > 1)
-            text += "alias=PIT37_18_" + QByteArray::number(i) + "\r\n";
-        text += "[FormulData]\r\n1=" + (Linked ? QByteArray("1234563218") : nipOf(i)) + "\r\n11=KOWALSKI\r\n12=JAN\r\n37=\"" + QByteArray::number(40000 + i)
-                + ",00\"\r\n38=\"1335,00\"\r\n[ENDDATA]\r\n";
-    }
+    for (int i = 1; i <= Count; ++i)
+        text += returnBlock(i, Linked);
     return text;
 }
 
@@ -137,8 +150,11 @@ void runProgram(benchmark::State& state, const QStringList& Arguments, const QSt
         process.setWorkingDirectory(workspace.dir.path());
         process.setProcessEnvironment(workspace.environment());
         process.start(program, Arguments);
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("the program failed");
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            const QString failure = QStringLiteral("the program failed (status %1): %2")
+                                        .arg(process.exitCode())
+                                        .arg(QString::fromUtf8(process.readAllStandardError()).left(400));
+            state.SkipWithError(qPrintable(failure));
             return;
         }
     }
@@ -158,7 +174,7 @@ void BM_BatchPit37JointSet(benchmark::State& state)
                        QStringLiteral("HIDE=1")});
 }
 
-// 50 returns linked with the first, and 50 returns of their own, in one run each.
+// 25 couples' returns linked, and 50 returns of their own, in one run each.
 void BM_BatchLinkedReturns50(benchmark::State& state)
 {
     runProgram(state, {QStringLiteral("DTX=linked50.txt"), QStringLiteral("CALC=1"), QStringLiteral("DTXOUT=out.txt"),
@@ -215,7 +231,7 @@ std::pair<double, long> runOnce(const QString& Program, const QStringList& Argum
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
 }
 
-// Count separate returns (Linked: linked with the first) through DTX CALC DTXOUT HIDE; the
+// Count separate returns (Linked: couples' returns, returnBlock) through DTX CALC DTXOUT HIDE; the
 // counters are one return's share of the time and of the peak memory beyond a bare hidden
 // start measured in the same benchmark.
 void batchOfReturns(benchmark::State& state, bool Linked)
@@ -242,7 +258,7 @@ void batchOfReturns(benchmark::State& state, bool Linked)
         const auto [bare, bareRss] = runOnce(program, {QStringLiteral("HIDE=1")}, workspace);
         const auto [run, runRss] = runOnce(program, batch, workspace);
         if (bare < 0 || run < 0) {
-            state.SkipWithError("the program failed");
+            state.SkipWithError(bare < 0 ? "the bare start failed" : "the program failed on the set");
             return;
         }
         bareSeconds += bare;
@@ -303,13 +319,13 @@ struct InProcessRun {
     return batch.ExitCode();
 }
 
-void BM_BatchRoadInProcess(benchmark::State& state)
+void batchRoadInProcess(benchmark::State& state, bool Linked)
 {
     static InProcessRun run;
     const int count = int(state.range(0));
     const QString in = run.Space.dir.filePath(QStringLiteral("set.txt"));
     QFile set(in);
-    if (!set.open(QIODevice::WriteOnly | QIODevice::Truncate) || set.write(returnsText(count, false)) < 0) {
+    if (!set.open(QIODevice::WriteOnly | QIODevice::Truncate) || set.write(returnsText(count, Linked)) < 0) {
         state.SkipWithError("the data text is not written");
         return;
     }
@@ -329,14 +345,28 @@ void BM_BatchRoadInProcess(benchmark::State& state)
     close(null);
     close(savedStderr);
     if (status != 0)
-        state.SkipWithError("the batch failed");
+        state.SkipWithError(qPrintable(QStringLiteral("the batch failed (status %1)").arg(status)));
 }
 
-// edekxml's calculation of a set of Count empty PIT-37 returns: the set read from its data
-// text, each return linked with the first by its LDID1 line, as edekxml links them (one group
-// as large as the set), every document calculated. The time of one document should stay flat
-// as the set grows (a walk once went one call deeper, and once round the whole set, for each
-// return).
+void BM_BatchRoadInProcess(benchmark::State& state)
+{
+    batchRoadInProcess(state, false);
+}
+
+// The same over Count couples' returns linked (Count even); a return's share is the count at
+// Count less the count at 2, over Count - 2:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredBatchRoad*'
+//       ./bench_batch --benchmark_filter='BM_LinkedBatchRoadInProcess/1000/'
+void BM_LinkedBatchRoadInProcess(benchmark::State& state)
+{
+    batchRoadInProcess(state, true);
+}
+
+// edekxml's calculation of a set of Count PIT-37 returns, each with its PESEL alone: the set
+// read from its data text, couples' returns linked by their LDID1 lines as edekxml links them,
+// every document calculated. The time of one document should stay flat as the set grows (a
+// walk once went one call deeper, and once round the whole set, for each return). The set is
+// one the check of every road takes.
 // In instructions, the calculation alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredDeclarationSet*'
 //       ./bench_batch --benchmark_filter='BM_DeclarationSetOfReturns/20000'
@@ -349,13 +379,29 @@ void BM_DeclarationSetOfReturns(benchmark::State& state)
 {
     static InProcessRun run;
     const int count = int(state.range(0));
-    QStringList lines;
-    for (int i = 1; i <= count; ++i) {
-        lines << QStringLiteral("[BEGINDATA]") << QStringLiteral("[Files]") << QStringLiteral("ProjectSymbol=PIT37_18")
-              << QStringLiteral("[PARAM]") << QStringLiteral("ID=RETURN%1").arg(i);
-        if (i > 1)
-            lines << QStringLiteral("LDID1=RETURN1");
-        lines << QStringLiteral("[FormulData]") << QStringLiteral("[ENDDATA]");
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += returnBlock(i, true, "");
+    const QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // as edekxml reads the set from its file: checked, and refused for a finding of status 1
+    {
+        const QString file = run.Space.dir.filePath(QStringLiteral("declarations.txt"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) < 0) {
+            state.SkipWithError("the data text is not written");
+            return;
+        }
+        out.close();
+        TDeclarationSet checked;
+        if (!checked.LoadFile(file)) {
+            state.SkipWithError(qPrintable(QStringLiteral("edekxml refuses the set: ") + checked.Error));
+            return;
+        }
+        for (const TBatchFindingGroup& g : checked.Findings)
+            if (g.Status == 1) {
+                state.SkipWithError(qPrintable(QStringLiteral("edekxml refuses the set: ") + g.Lines.constFirst()));
+                return;
+            }
     }
     double seconds = 0;
     for (auto _ : state) {
@@ -394,5 +440,6 @@ BENCHMARK(BM_BatchLinkedReturns50)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_BatchSeparateReturns50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchSeparateReturns)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchRoadInProcess)->Arg(1)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkedBatchRoadInProcess)->Arg(2)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchLinkedReturns)->Arg(32)->Arg(128)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeclarationSetOfReturns)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // page in an open window, and report lines added in bursts of ten (time per line; it must
 // not grow with the report).
 
+#include "BenchRun.h"
 #include "base/HTAFile.h"
 #include "shell/help/HtmlForm.h"
 #include "shell/help/HtmlFrame.h"
@@ -87,8 +88,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(&argc, argv);
 }

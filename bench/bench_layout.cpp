@@ -1,6 +1,7 @@
 // The busy layout page (about 400 texts, 150 comb cells, 300 lines) on an A4 image at
 // 150 dpi: load alone, build and replay, and replay alone. Repaints run the replay only.
 
+#include "BenchRun.h"
 #include "layoutlib/model/Kvd2Render.h"
 #include "printing/PrintLayouts.h"
 
@@ -152,8 +153,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(&argc, argv);
 }

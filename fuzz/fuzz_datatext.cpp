@@ -89,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {.KeepSettings = (options & 16) != 0, .ResetExtras = (options & 32) != 0, .Merge = (options & 128) != 0});
     if (next < 0 || next > lines.size())
         abort();
-    // the blocks as the check of a set's text takes them, and the lines it tells of
+    // the blocks as the check of a set's text takes them, and the lines it tells of (the keys
+    // looked up in the document read)
     TBatchCheck check(lines, QStringLiteral("fuzz.txt"));
-    check.Read({});
+    check.Read({&doc});
     for (const TBatchFindingGroup& group : check.Findings())
         if (group.Lines.isEmpty())
             abort();

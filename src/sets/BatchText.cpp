@@ -269,6 +269,15 @@ void unknownOption(TBatchEntry& Entry)
                        + DataTextCommaText(QStringList{items.mid(0, last + 1).join(QLatin1Char(','))} + items.mid(last + 1));
 }
 
+// A line "key=value" whose key has a blank at the line's start or before the "=", and is
+// something without them.
+bool blankAroundKey(const QString& Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq > 0 && (isBlankCode(Line.front()) || isBlankCode(Line[eq - 1]))
+           && !QStringView(Line).left(eq).trimmed().isEmpty();
+}
+
 } // namespace
 
 QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
@@ -320,6 +329,10 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
         const bool blank = line.trimmed().isEmpty();
         if (section == QLatin1String("[PARAM]")) {
             const QString key = UpperCaseAscii(ExtractNamePart(line));
+            if (blankAroundKey(line) && IsDocumentParam(key.trimmed())) {
+                block.BlankKeys.append({n + 1, line, typedSection});
+                continue;
+            }
             if (key == QLatin1String("EXTSYMBOLS"))
                 extSymbols = ExtractValuePart(line) == QLatin1String("1");
             else if (const bool isId = key == QLatin1String("ID"); isId || key == QLatin1String("ALIAS")) {
@@ -356,6 +369,8 @@ QList<TBatchBlock> BatchBlocks(const QStringList& Lines)
             unread();
             continue;
         }
+        if (blankAroundKey(line))
+            block.BlankKeys.append({n + 1, line, typedSection});
         entry.Written = ExtractValuePart(line);
         // the program's own mark of a value read as typed, its last item, is no part of what
         // was typed
@@ -390,32 +405,92 @@ QString BatchBlockName(qsizetype Index, const QString& Symbol, const QString& Id
         .arg(Symbol, Id.isEmpty() ? QStringLiteral("bez ID") : QStringLiteral("ID=") + BatchParamShown(Id));
 }
 
+namespace {
+
+// The fewest edits (a character put in, left out, replaced, or two beside each other swapped)
+// that make A of B.
+int editsBetween(QStringView A, QStringView B)
+{
+    const qsizetype w = B.size() + 1;
+    std::vector<int> d(size_t((A.size() + 1) * w));
+    const auto at = [&](qsizetype i, qsizetype j) -> int& { return d[size_t(i * w + j)]; };
+    for (qsizetype i = 0; i <= A.size(); ++i)
+        for (qsizetype j = 0; j <= B.size(); ++j) {
+            if (i == 0 || j == 0) {
+                at(i, j) = int(i + j);
+                continue;
+            }
+            int e = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (A[i - 1] == B[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && A[i - 1] == B[j - 2] && A[i - 2] == B[j - 1])
+                e = std::min(e, at(i - 2, j - 2) + 1);
+            at(i, j) = e;
+        }
+    return at(A.size(), B.size());
+}
+
+// A line (Upper: in upper case) meant as a block's end that the reader does not take for one:
+// "[END DATA]", "[ENDATA]", "[EndData ]", "[END_DATA]", "ENDDATA]", "[END OF DATA]": no entry
+// (no "="), no other section, its letters ENDDATA mistyped, or END ... DATA.
+bool mistypedEndLine(const QString& Upper)
+{
+    // every section line of every block comes here: the letters are gathered without an allocation
+    constexpr qsizetype longest = 40;
+    if (Upper.contains(QLatin1Char('=')) || Upper.size() > longest || Upper == QLatin1String(EndDataLine))
+        return false;
+    char16_t buffer[longest];
+    qsizetype n = 0;
+    for (const QChar c : Upper)
+        if (c >= u'A' && c <= u'Z')
+            buffer[n++] = c.unicode();
+    const QStringView letters(buffer, n);
+    for (const char* section : {"BEGINDATA", "FILEINFO", "FILES", "PARAM", "FORMULDATA"})
+        if (letters == QLatin1String(section))
+            return false;
+    return (letters.startsWith(QLatin1String("END")) && letters.endsWith(QLatin1String("DATA")))
+           || editsBetween(letters, u"ENDDATA") <= 2;
+}
+
+} // namespace
+
 QString BatchTextCut(const QStringList& Lines, const QString& FileName)
 {
     // A block begins with its first line that is not blank; a "[BEGINDATA]" line after that
-    // and before the block's "[ENDDATA]" begins the next one: the block before it was cut.
-    QStringList cut;
+    // and before the block's "[ENDDATA]" begins the next one: the block before it was cut, or
+    // its end line mistyped.
+    QStringList cut, mistyped;
     int number = 0;
     bool open = false;
     bool content = false;
     QString symbol;
-    const auto name = [&] {
-        return QStringLiteral("%1 (%2)").arg(number).arg(symbol.isEmpty() ? QStringLiteral("bez symbolu") : symbol);
+    // the block's first line meant as its end, and its number from 1
+    QString endLine;
+    qsizetype endLineNumber = 0;
+    const auto begin = [&] {
+        open = true;
+        content = false;
+        symbol.clear();
+        endLine.clear();
+        ++number;
     };
-    for (const QString& line : Lines) {
+    const auto close = [&] {
+        const QString name =
+            QStringLiteral("%1 (%2)").arg(number).arg(symbol.isEmpty() ? QStringLiteral("bez symbolu") : symbol);
+        if (endLine.isEmpty())
+            cut << name;
+        else
+            mistyped << QStringLiteral("blok %1 kończy się błędnie zapisanym wierszem %2: %3")
+                            .arg(name, QString::number(endLineNumber), DataTextQuoted(endLine));
+    };
+    for (qsizetype n = 0; n < Lines.size(); ++n) {
+        const QString& line = Lines[n];
         const QString upper = UpperCasePL(line);
         if (!open) {
             if (line.trimmed().isEmpty())
                 continue;
-            open = true;
-            content = false;
-            symbol.clear();
-            ++number;
+            begin();
         } else if (content && upper.trimmed() == QLatin1String(BeginDataLine)) {
-            cut << name();
-            content = false;
-            symbol.clear();
-            ++number;
+            close();
+            begin();
         }
         if (upper == QLatin1String(EndDataLine)) {
             open = false;
@@ -423,16 +498,24 @@ QString BatchTextCut(const QStringList& Lines, const QString& FileName)
         }
         if (upper.trimmed() != QLatin1String(BeginDataLine))
             content = true;
+        if (endLine.isEmpty() && mistypedEndLine(upper)) {
+            endLine = line;
+            endLineNumber = n + 1;
+        }
         if (SameTextPL(ExtractNamePart(line), QStringLiteral("ProjectSymbol")) && symbol.isEmpty())
             symbol = ExtractValuePart(line);
     }
     if (open)
-        cut << name();
-    if (cut.isEmpty())
-        return QString();
-    return QStringLiteral("Tekst danych %1 jest niepełny: blok %2 nie kończy się wierszem \"[ENDDATA]\" "
-                          "(tekst ucięty): nie wczytano danych.")
-        .arg(FileName, cut.join(QStringLiteral(", ")));
+        close();
+    QStringList why;
+    if (!cut.isEmpty())
+        why << QStringLiteral("Tekst danych %1 jest niepełny: blok %2 nie kończy się wierszem \"[ENDDATA]\" (tekst ucięty)")
+                   .arg(FileName, cut.join(QStringLiteral(", ")));
+    if (!mistyped.isEmpty())
+        why << QStringLiteral("W tekście danych %1 %2, a koniec bloku zapisuje się wierszem \"[ENDDATA]\" (od \"[\", bez "
+                              "odstępów)")
+                   .arg(FileName, mistyped.join(QStringLiteral(", ")));
+    return why.isEmpty() ? QString() : why.join(QStringLiteral(". ")) + QStringLiteral(": nie wczytano danych.");
 }
 
 namespace {
@@ -680,6 +763,31 @@ QStringList unreadLines(const QList<TBatchBlock>& Blocks)
     return lines;
 }
 
+// "Blok 1 (PIT37_18, bez ID), wiersz 7 ("37 =84000"): odstęp przed "=", więc wpisu nie
+// wczytano do poz. 37. ...": a line of BlankKeys whose key without its blanks is a parameter
+// (Param) or a position of the block's document.
+QString blankKeyLine(qsizetype Index, const TBatchBlock& Block, const TBatchUnread& Line, bool Param)
+{
+    const QString typed = ExtractNamePart(Line.Text);
+    const QString key = typed.trimmed();
+    const bool start = isBlankCode(typed.front()), end = isBlankCode(typed.back());
+    const QString where = start && end ? QStringLiteral("odstępy na początku wiersza i przed \"=\"")
+                          : start      ? QStringLiteral("odstęp na początku wiersza")
+                                       : QStringLiteral("odstęp przed \"=\"");
+    const QString lost = Param ? QStringLiteral("parametru %1 nie wczytano").arg(UpperCaseAscii(key))
+                               : QStringLiteral("wpisu nie wczytano do poz. %1").arg(UpperCaseAscii(key));
+    // the value as the reader would take it after a key without blanks; a blank after the "="
+    // would begin a parameter's value
+    QString value = ExtractValuePart(Line.Text);
+    qsizetype lead = 0;
+    while (lead < value.size() && isBlankCode(value[lead]))
+        ++lead;
+    value.remove(0, lead);
+    return QStringLiteral("Blok %1, wiersz %2 (%3): %4, więc %5. Zapisz go bez odstępów: %6.")
+        .arg(BatchBlockName(Index, Block.Symbol, Block.Id), QString::number(Line.Line), DataTextQuoted(Line.Text), where,
+             lost, key + QLatin1Char('=') + value);
+}
+
 } // namespace
 
 TFormulField* EntryField(TFormulData* Document, const TBatchBlock& Block, const TBatchEntry& Entry)
@@ -718,6 +826,26 @@ TBatchCheck::TBatchCheck(const QStringList& Lines, const QString& FileName)
 
 void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
 {
+    // A key with a blank around it that is a parameter or a position without the blank: the
+    // entry or parameter meant is not read, and the figures would be computed without it.
+    QSet<std::pair<const TFormulData*, QString>> blankPositions;
+    for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d) {
+        const TBatchBlock& block = m_typed[qsizetype(d)];
+        for (const TBatchUnread& line : block.BlankKeys) {
+            const bool param = UpperCasePL(line.Section) == QLatin1String("[PARAM]");
+            const QString key = UpperCaseAscii(ExtractNamePart(line.Text));
+            if (!param) {
+                const auto entry = std::find_if(block.Entries.cbegin(), block.Entries.cend(),
+                                                [&](const TBatchEntry& E) { return E.Key == key; });
+                const TFormulField* field =
+                    Documents[d]->FieldOfTextKey(key.trimmed(), entry != block.Entries.cend() && entry->ExtSymbols, block.Keys);
+                if (!field || MadeByReader(field))
+                    continue;
+                blankPositions.insert({Documents[d], key});
+            }
+            m_unread << blankKeyLine(qsizetype(d), block, line, param);
+        }
+    }
     QStringList ids;
     for (size_t d = 0; d < Documents.size() && d < size_t(m_typed.size()); ++d) {
         TBatchBlock& block = m_typed[qsizetype(d)];
@@ -728,6 +856,8 @@ void TBatchCheck::Read(const std::vector<TFormulData*>& Documents)
     }
     m_names = TBatchBlockNames(Documents, ids);
     ForEachHoldingEntry(Documents, m_typed, [&](TFormulData* D, const TBatchBlock& Block, const TBatchEntry& Entry) {
+        if (!blankPositions.isEmpty() && blankPositions.contains({D, Entry.Key}))
+            return;
         if (Entry.CutAtBlank)
             m_cutAtBlank.Add(D, QStringLiteral("%1 poz. %2: %3 - wczytano tylko %4: wartość z odstępem zapisz w "
                                                "cudzysłowie (%2=%3).")

@@ -99,6 +99,11 @@ struct TBatchBlock {
     // each in their order: the reader keeps the last.
     QList<TBatchEntry> Repeated;
     QList<TBatchUnread> Unread;
+    // The lines with a blank around their key ("37 =84000", "ID = ULGI", " 41=5000"): under
+    // "[PARAM]" those whose key without the blanks is a parameter of the block, under
+    // "[FormulData]" every one, whose key the document tells a position or not. The reader takes
+    // the key with its blanks, which names nothing.
+    QList<TBatchUnread> BlankKeys;
     // With entries under extended keys: the keys of the block's lines, which tell the reader
     // what a key shared by several fields names (TFormulData::FieldOfTextKey).
     QSet<QString> Keys;
@@ -111,7 +116,8 @@ QString BatchBlockName(qsizetype Index, const QString& Symbol, const QString& Id
 // begin or end it, or it is empty, so that what was typed shows.
 QString BatchParamShown(const QString& Value);
 // Why the set's text is cut (a block without its "[ENDDATA]" line: the text ends inside it,
-// or another block begins inside it); empty when every block is whole.
+// or another block begins inside it), naming the line meant as the block's end where one is
+// mistyped ("[END DATA]", "[ENDATA]"); empty when every block is whole.
 QString BatchTextCut(const QStringList& Lines, const QString& FileName);
 
 // One field a loaded document could not take as typed: its value could not be read (error
@@ -188,7 +194,8 @@ QString BatchFileSource(const QString& FileName);
 // block is refused before it is read; once its documents are read and tied, and before they
 // are calculated, it lists the lines the reader passed over (a section the text does not know
 // and what stands under it, lines under no section, a key its section does not take, a block
-// with no "[FormulData]" line), what the documents did not take as typed (unreadable values,
+// with no "[FormulData]" line, a key with a blank around it that is a parameter or a position
+// without the blank), what the documents did not take as typed (unreadable values,
 // values read up to a blank or to a comma that begins no option, positions the form lacks,
 // positions given more than once in a block, of which the last line holds, and so an ID), and
 // the ties (TieFindings, a pass for each rule over the set's persons): blocks under one ID, a

@@ -427,6 +427,66 @@ TEST_F(ProgramBatch, NothingIsDroppedInSilence)
     EXPECT_FALSE(run.errors.contains(QStringLiteral(" poz. "))) << run.errors.toStdString();
 }
 
+// A key with a blank around it names nothing to the reader: where it is a position, a
+// sub-field or a parameter without the blank, the line is told and the run refused (status 1,
+// nothing written), never computed without the entry. A block's end line mistyped is told as
+// such. Blanks around a position's value are no part of it: those texts are read whole.
+TEST_F(ProgramBatch, ABlankAroundAKeyIsToldAndTheRunRefused)
+{
+    const auto set = [](const QByteArray& Param, const QByteArray& Fields, const QByteArray& End = "[ENDDATA]") {
+        return "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_18\r\n[PARAM]\r\n" + Param
+               + "[FormulData]\r\n1=90010100009\r\n6=01\r\n11=KOWALSKI\r\n12=JAN\r\n" + Fields + End + "\r\n";
+    };
+    const QByteArray id = "ID=ZEZNANIE\r\n";
+    const struct {
+        const char* name;
+        QByteArray set;
+        int status;
+        const char* message;
+        const char* revenue = ""; // position 37 as written, with status 0
+    } cases[] = {
+        {"a blank before a position's \"=\"", set(id, "37 =84000\r\n438=1335\r\n"), 1,
+         "Blok 1 (PIT37_18, ID=ZEZNANIE), wiersz 11 (\"37 =84000\"): odstęp przed \"=\", więc wpisu nie wczytano do "
+         "poz. 37. Zapisz go bez odstępów: 37=84000."},
+        {"a blank before a sub-field's \"=\"", set(id, "37=84000\r\n438 =1335\r\n"), 1,
+         "wiersz 12 (\"438 =1335\"): odstęp przed \"=\", więc wpisu nie wczytano do poz. 438."},
+        {"a blank at the line's start", set(id, " 37=84000\r\n"), 1,
+         "wiersz 11 (\" 37=84000\"): odstęp na początku wiersza, więc wpisu nie wczytano do poz. 37."},
+        {"blanks around the key and the value", set(id, "\t37 = 84000\r\n"), 1,
+         "wiersz 11 (\"\t37 = 84000\"): odstępy na początku wiersza i przed \"=\", więc wpisu nie wczytano do poz. 37. "
+         "Zapisz go bez odstępów: 37=84000."},
+        {"a blank before a parameter's \"=\"", set("ID = ZEZNANIE\r\n", "37=84000\r\n"), 1,
+         "Blok 1 (PIT37_18, bez ID), wiersz 5 (\"ID = ZEZNANIE\"): odstęp przed \"=\", więc parametru ID nie wczytano. "
+         "Zapisz go bez odstępów: ID=ZEZNANIE."},
+        {"the end line with a blank in it", set(id, "37=84000\r\n", "[END DATA]"), 1,
+         "blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 12: \"[END DATA]\", a koniec bloku zapisuje się "
+         "wierszem \"[ENDDATA]\" (od \"[\", bez odstępów): nie wczytano danych."},
+        {"the end line without a letter", set(id, "37=84000\r\n", "[ENDATA]"), 1,
+         "blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 12: \"[ENDATA]\""},
+        {"the end line with a blank after it", set(id, "37=84000\r\n", "[EndData] "), 1,
+         "blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 12: \"[EndData] \""},
+        // a key the form lacks with or without the blank stays a position the form lacks
+        {"a blank after a key the form lacks", set(id, "37=84000\r\n999 =5\r\n"), 2,
+         "PIT37_18 poz. 999 : \"5\" - formularz nie ma takiej pozycji"},
+        {"a blank after the \"=\"", set(id, "37= 84000\r\n"), 0, "", "84000.00"},
+        {"a blank after the value", set(id, "37=84000 \r\n"), 0, "", "84000.00"},
+        {"a blank between thousands in quotes", set(id, "37= \"84 000\"\r\n"), 0, "", "84000.00"},
+        {"the end line in small letters", set(id, "37=84000\r\n", "[enddata]"), 0, "", "84000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runBatch(c.set);
+        EXPECT_EQ(run.exitCode, c.status) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("tekst ucięty"))) << run.errors.toStdString();
+        const QString out = dir.filePath(QStringLiteral("out.txt"));
+        if (c.status == 1)
+            EXPECT_FALSE(QFile::exists(out));
+        else if (c.status == 0)
+            EXPECT_EQ(writtenBlocks(out)[QStringLiteral("PIT37_18")][QStringLiteral("37")], QString::fromUtf8(c.revenue));
+    }
+}
+
 // A choice entry the report says was not read whole is not taken: the set is calculated and
 // written as without it, the entry itself written back as typed.
 TEST_F(ProgramBatch, AChoiceNotReadWholeTakesNoEffect)

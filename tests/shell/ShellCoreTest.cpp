@@ -7,6 +7,7 @@
 #include "sets/BatchText.h"
 #include "sets/DeclarationFile.h"
 #include "sets/DocumentSet.h"
+#include "formmodel/document/DataText.h"
 #include "formmodel/document/FormulData.h"
 #include "formmodel/document/FormulDocList.h"
 #include "formmodel/document/FormulDocs.h"
@@ -175,6 +176,29 @@ TEST(BatchText, EntriesAsTypedAndCutSets)
     EXPECT_TRUE(BatchTextCut(set.mid(0, 5) + set.mid(12), QStringLiteral("f")).contains(QStringLiteral("blok 1 (PIT37_18)")));
     EXPECT_TRUE(BatchTextCut(set.mid(0, 16), QStringLiteral("f")).contains(QStringLiteral("blok 2 (PITO_18A)")));
     EXPECT_FALSE(BatchBlocks(set.mid(0, 6)).constFirst().Ended);
+
+    // a line meant as the block's end is named as mistyped, whether the text ends after it or
+    // the next block begins; a block cut with no such line is still a cut text
+    const QStringList block = set.mid(0, 10);
+    for (const char* end : {"[END DATA]", "[ENDATA]", "[enddata ]", " [ENDDATA]", "[END_DATA]", "ENDDATA]", "[ENDDATA",
+                            "[ENDDTAA]", "[End of data]"}) {
+        SCOPED_TRACE(end);
+        const QString mistyped = QStringLiteral("blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 11: %1")
+                                     .arg(DataTextQuoted(QString::fromUtf8(end)));
+        for (const QStringList& text : {block + QStringList{end}, block + QStringList{end, ""} + set.mid(12)}) {
+            const QString cut = BatchTextCut(text, QStringLiteral("f"));
+            EXPECT_TRUE(cut.contains(mistyped)) << cut.toStdString();
+            EXPECT_FALSE(cut.contains(QStringLiteral("tekst ucięty"))) << cut.toStdString();
+        }
+    }
+    for (const char* end : {"[enddata]", "[EndData]"})
+        EXPECT_EQ(BatchTextCut(block + QStringList{end}, QStringLiteral("f")), QString()) << end;
+    // a mistyped end and a cut in one text: both told
+    const QString both = BatchTextCut(block + QStringList{"[ENDATA]"} + set.mid(12, 4), QStringLiteral("f"));
+    EXPECT_TRUE(both.contains(QStringLiteral("blok 2 (PITO_18A) nie kończy się wierszem \"[ENDDATA]\" (tekst ucięty)")))
+        << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 11: \"[ENDATA]\"")))
+        << both.toStdString();
 }
 
 // Every line of a block the program writes is read: its header, every parameter the writer
@@ -246,6 +270,25 @@ TEST(BatchText, EveryLineIsReadOrNamed)
         EXPECT_EQ(blocks[0].HasEntries, c.entries);
         EXPECT_EQ(blocks[0].Symbol, QStringLiteral("PIT37_18"));
     }
+
+    // a key with a blank at the line's start or before its "=": every entry's, a parameter's
+    // only where it is one without the blank (the others are lines [PARAM] does not take)
+    const QStringList blanks = {"[BEGINDATA]", "[Files]",     "ProjectSymbol=PIT37_18", "[PARAM]", "ID = ULGI",
+                                "ALIAS =X",    " LDID1=A",    "FOO =1",                 "UC=Jan",  "[FormulData]",
+                                "37 =84000",   "\t438=1335",  "37= 84000",              "41=5 ",   "999 =5",
+                                "=5",          "[ENDDATA]"};
+    const QList<TBatchBlock> blanked = BatchBlocks(blanks);
+    ASSERT_EQ(blanked.size(), 1);
+    std::vector<qsizetype> blankLines, unreadLines;
+    for (const TBatchUnread& u : blanked[0].BlankKeys) {
+        blankLines.push_back(u.Line);
+        EXPECT_EQ(u.Text, blanks[u.Line - 1]);
+    }
+    for (const TBatchUnread& u : blanked[0].Unread)
+        unreadLines.push_back(u.Line);
+    EXPECT_EQ(blankLines, (std::vector<qsizetype>{5, 6, 7, 11, 12, 15}));
+    EXPECT_EQ(unreadLines, (std::vector<qsizetype>{8, 16}));
+    EXPECT_EQ(blanked[0].Id, QString());
 
     const QList<TBatchBlock> twice = BatchBlocks({"[PARAM]", "ID=A", "alias=X", "ID=B ", "ID=", "[FormulData]"});
     ASSERT_EQ(twice.size(), 1);

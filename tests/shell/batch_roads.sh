@@ -5,7 +5,7 @@
 # column is left out, and said so).
 # The joint PIT-37 set, whole, goes through every road with status 0; each finding of the check
 # put into it reaches every road with that road's status and its line: DTX= 1 for a set that
-# is cut, a section mistyped, two blocks under one ID, a tie its return does not take or an
+# is cut or whose block's end line is mistyped, a section mistyped, a blank before a position's "=", two blocks under one ID, a tie its return does not take or an
 # attachment no return counts (its MDID1 names no block, its ALIAS is missing or another
 # form's, a spouse's in a return one person files, two blocks under one alias), a block tied
 # or linked to itself, a spouse's return linked to no return of the other spouse (written
@@ -42,6 +42,7 @@ variant() { sed "s/^37=60000\$/$2/" "$fixture" >"$work/$1.txt"; }
 cp "$fixture" "$work/whole.txt"
 sed -n '1,/^37=/p' "$fixture" | sed '$d' >"$work/cut.txt"
 variant blank '37=96 000'
+variant blankkey '37 =84000'
 variant comma '37=96000,50'
 variant unknown '37=60000\n999=5\nABC=7'
 variant twice '37=96000\n37=60000'
@@ -62,6 +63,7 @@ sed '0,/^37=60000\r$/s//37=60000\r\n132=001\r/' "$(dirname "$0")/../fixtures/ede
 # header mistyped
 { cat "$fixture"; sed -n '1,/^\[ENDDATA\]$/p' "$fixture" | sed 's/^11=KOWALSKI$/11=NOWAK/'; } >"$work/sameid.txt"
 sed '0,/^\[FormulData\]$/s//[FormulDta]/' "$fixture" >"$work/section.txt"
+sed '0,/^\[ENDDATA\]$/s//[END DATA]/' "$fixture" >"$work/endline.txt"
 # the spouse's PIT/B in a trader's PIT-36 filed alone; the spouse's PIT-37 of a couple filing
 # apart linked to none of the other spouse's returns
 printf '[BEGINDATA]\n[Files]\nProjectSymbol=PIT36_18\n[PARAM]\nID=ZEZNANIE\n[FormulData]\n1=1234567883\n6=01\n11=KOWALSKI\n12=JAN\n451=100000\n355=8000\n[ENDDATA]\n[BEGINDATA]\n[Files]\nProjectSymbol=PITB_11\n[PARAM]\nID=PITB\nMDID1=ZEZNANIE\nALIAS=PITB_M_Z1\n[FormulData]\n9=WARSZAWA\n10=100000\n11=40000\n[ENDDATA]\n' >"$work/spousealias.txt"
@@ -107,6 +109,8 @@ findings=(
   'shared|1|1|1|1|fails|Bloki 2 (PITO_18A, ID=JOINT-PITO1) i 4 (PITO_18A, ID=JOINT-PITO2) dołączone do PIT37_18 (ID=JOINT-PIT37) mają ten sam ALIAS=PITO_Z1'
   'sameid|1|1|1|1|fails|Bloki 1 (PIT37_18, ID=JOINT-PIT37) i 4 (PIT37_18, ID=JOINT-PIT37) mają ten sam identyfikator ID=JOINT-PIT37: każde zeznanie i każdy załącznik potrzebuje w zestawie własnego ID'
   'section|1|1|1|1|fails|Blok 1 (PIT37_18, ID=JOINT-PIT37), wiersz 6: sekcji "[FormulDta]" nie ma w tekście danych, więc nie wczytano niczego pod nią'
+  'blankkey|1|1|1|1|fails|("37 =84000"): odstęp przed "=", więc wpisu nie wczytano do poz. 37. Zapisz go bez odstępów: 37=84000.'
+  'endline|1|1|1|2|fails|blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem'
   'spousealias|1|1|1|1|fails|Blok 2 (PITB_11, ID=PITB) dołączony do PIT36_18 (ID=ZEZNANIE): ALIAS=PITB_M_Z1 jest aliasem załącznika małżonka, który uwzględnia tylko zeznanie wspólne małżonków, a PIT36_18 to zeznanie jednej osoby (w poz. 6 zaznaczono kwadrat 1)'
   'unlinked|1|1|1|1|fails|Blok 2 (PIT37_18, ID=ZONA): ALIAS=PIT37_18_M to zeznanie małżonka, a nie jest powiązane z żadnym zeznaniem współmałżonka, więc program policzy je tak, jakby współmałżonka nie było (wspólny PIT/D, jego zeznania). Powiąż je z zeznaniem współmałżonka, blokiem 1 (PIT37_18, ID=MAZ): wpisz w [PARAM] LDID1=MAZ.'
   'copied|1|1|1|1|fails|Bloki 2 (PIT37_18, ID=ZONA2) i 5 (PIT37_18, ID=ZONA) to zeznania PIT37_18 powiązane (LDID) jak zeznania jednej osoby (ALIAS=PIT37_18_M i ALIAS=PIT37_18_M)'
@@ -166,7 +170,7 @@ for finding in "${findings[@]}"; do
         pageshot) [ -n "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "pageshot, $name: no page written" ;;
       esac
     fi
-    if [ "$name" = cut ]; then
+    if [ "$name" = cut ] || [ "$name" = endline ]; then
       [ ! -e "$work/out.txt" ] && [ ! -e "$work/out.pdf" ] && [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] \
         && [ ! -s "$work/stdout" ] || fail "$road, cut set: something was written"
     fi
