@@ -564,8 +564,10 @@ QString TSpisOPP::GetListPage(int Page, bool ViewOnly) const
         big += pager(Page, pages);
     }
     if (!exclusive) {
+        // a paragraph of its own: without one the sentence ran on after the heading of a page
+        // without the pager
         if (!ViewOnly)
-            big += text(QStringLiteral("<b>Aby wybrać OPP, kliknij na jej nazwie.</b>"));
+            big += para(QStringLiteral("p"), {{"align", center}}, QStringLiteral("<b>Aby wybrać OPP, kliknij na jej nazwie.</b>"));
         else if (!alone)
             big += para(QStringLiteral("p"), {{"align", center}},
                         QStringLiteral("Spis jest także dostępny w wypełnianej deklaracji w polu na nazwę OPP."));

@@ -13,7 +13,8 @@ screen with the menus it opens, Esc at that question dropping none of the keys t
 wizard's step text whole, the own print window closed without a needless question, a
 calculated position typed over telling in the error panel how to keep the typed value, which
 the lock from the "Dokument" menu then keeps, and rent typed into a PIT-28 without its PIT-28/A
-telling where the attachment takes it and that the attachment replaces it. Driven
+telling where the attachment takes it and that the attachment replaces it, the box of the "Pole" window clicked and a number typed holding only
+that number, and the error list that "Drukuj" › "Tak" shows staying while its lines are mended. Driven
 only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
@@ -362,6 +363,64 @@ def go_to_window_kept(d):
     scale_dialog_escape(d)
     # (the hint of a field at the right edge of a maximised page covers the buttons under it)
     maximise(d, window, False)
+
+
+def go_to_window_box_typed(d):
+    """The box of the "Pole" window, which opens with the keyboard in it and its number
+    selected, clicked and a number typed: the box holds only the number typed (the click put
+    the caret among the old digits, and "12" typed into "11" made "1211"), and Enter opens the
+    field. A number no field has is said at the box, its number selected for the next one. A
+    check box is named by its position's number, which opens its box."""
+    window = walk.title_of(d)
+    d.step("the go-to box names check box 7 by its position: 7, which opens its box")
+    d.click_rect(d.wait_rect("widget l_Fields"))
+    d.wait(lambda: ";l_Fields;" in d.state()["focus"], "the keyboard in the go-to box")
+    d.type("7")
+    d.key("Return")
+    d.wait_edit("7\\1")
+    d.wait(lambda: d.ask("label l_Fields") == "=7", "the go-to box to name 7 (it names %s)" % d.ask("label l_Fields"), 20)
+    d.key("Escape")
+    d.wait_edit("-")
+    open_by_goto(d, "11")
+    d.key("Escape")
+    d.wait_edit("-")
+
+    d.step("Idź do pola, a click into the box holding 11 before its digits, \"12\" typed: the box holds 12")
+    walk.menu(d, "Dokument", "Idź do pola")
+    d.expect_in_front("Pole", window)
+    d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
+    expect_box(d, "11")
+    box = d.wait_settled_rect("widget l_Fields")
+    d.click(box[0] + 5, box[1] + box[3] // 2)
+    d.type("12")
+    d.shot("go-to-window-box-typed")
+    expect_box(d, "12")
+    d.key("Return")
+    d.wait_edit("12")
+    d.wait(lambda: walk.title_of(d) == window, "the document window active")
+    d.key("Escape")
+    d.wait_edit("-")
+
+    d.step("the box of Pole clicked, 999 typed and Enter: said at the box; 14 typed then opens 14")
+    d.click_rect(d.wait_rect("widget l_Fields"))
+    d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
+    d.type("999")
+    expect_box(d, "999")
+    d.key("Return")
+    d.wait(lambda: d.ask("tip") == "=W tym formularzu nie ma pola o numerze 999.", "the word that no field has 999", 20)
+    d.shot("go-to-window-no-such-field")
+    d.type("14")
+    expect_box(d, "14")
+    d.key("Return")
+    d.wait_edit("14")
+    d.key("Escape")
+    d.wait_edit("-")
+    close_box_window(d, window)
+
+
+def expect_box(d, text):
+    d.wait(lambda: d.ask("label l_Fields") == "=" + text, "the go-to box to hold %s (it holds %s)"
+           % (text, d.ask("label l_Fields")), 20)
 
 
 def box_in_its_place(d):
@@ -816,6 +875,46 @@ def rent_typed_into_the_return(d):
     d.wait_edit("-")
 
 
+# A PIT-37 typed only in part: the check before a print lists, among others, the surname and
+# the country left empty.
+PART_TYPED_RETURN = "\r\n".join(("[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_18", "[PARAM]", "[FormulData]",
+                                  "1=90010100009", "6=01", "12=ANNA", "[ENDDATA]"))
+
+
+def print_errors_mended(d):
+    """Plik › Drukuj on a return with errors, "Tak": the error panel lists what the check found,
+    and the list stays while its lines are mended one after another: a double-click on a line
+    opens its field, what is typed lands there, and the next line is still listed (the list
+    went with the first correction, and the keys typed after a double-click where the next line
+    had stood went nowhere)."""
+    d.step("Plik › Drukuj on a return typed in part, \"Tak\": the panel lists the check's lines")
+    open_printed_return(d, text=PART_TYPED_RETURN, name="ANNA")
+    window = walk.title_of(d)
+    walk.menu(d, "Plik", "Drukuj")
+    d.wait(lambda: d.ask("message").startswith("=UWAGA!"), "the question about the return's errors", 30)
+    d.click_rect(d.wait_rect("button Tak"))
+    window_closed(d)
+    d.wait(lambda: walk.title_of(d) == window, "the return's window in front")
+    lines = (("(Poz.11) Nie wypełniono poz.11.", "11", "NOWAK"), ("(Poz.14) Nie wypełniono poz.14.", "14", "POLSKA"))
+    for line, _, _ in lines:
+        d.wait_rect("item " + line, 30)
+    d.shot("print-errors-listed")
+    for number, (line, field, text) in enumerate(lines, 1):
+        d.step("line %d of the list, %s, double-clicked and mended: %s typed lands in %s" % (number, field, text, field))
+        # (the panel may still be settling after the last edit: the line is taken again until it stands)
+        d.click_rect(d.wait_settled_rect("item " + line), double=True)
+        d.wait_edit(field)
+        d.type(text)
+        d.key("Tab")
+        d.wait_value(field, text, 20)
+        d.key("Escape")
+        d.wait_edit("-")
+        d.wait(lambda: d.rect("item " + line) is None, "the line mended to leave the list", 30)
+        d.shot("print-errors-%d-mended" % number)
+    # the lines not mended yet are listed still
+    d.wait_rect("item (Poz.19) Nie wypełniono poz.19.", 30)
+
+
 def main():
     program, shots = sys.argv[1], sys.argv[2]
     shutil.rmtree(shots, ignore_errors=True)
@@ -830,6 +929,7 @@ def main():
         go_to_window_placed(d)
         typed_on_out_of_frame(d)
         go_to_window_kept(d)
+        go_to_window_box_typed(d)
         keyboard_comes_back(d)
         typed_at_full_speed(d)
         next_leaves_frames(d)
@@ -838,6 +938,7 @@ def main():
         escape_at_question(d)
         typed_over_calculation(d)
         rent_typed_into_the_return(d)
+        print_errors_mended(d)
 
     return run_walk(Desktop(program, shots), "by-hand walk", steps)
 

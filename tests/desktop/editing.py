@@ -14,9 +14,10 @@ the cost editors of 38 and 46 from the positions before them and leaves them for
 field, and walks 123 and 123a; a correction typed into the frames of 38 and 91 replaces the
 amount they hold, whether the frame is opened by Tab, a click or the go-to box, which names the
 position meanwhile; on a landlord's PIT-28 the keys typed across a zoom go on where the caret
-was, in an amount, a text and a frame. "Dołącz / odłącz" accepted unchanged on the couple's set
-marks nothing wrong (the PIT/O's first name kept); the README's PIT-37 with two cost amounts
-(38a and 38c) shows both in the frame of 38, and a correction of each keeps the other. Driven
+was, in an amount, a text and a frame; a field open across Alt+W Enter stays in view.
+"Dołącz / odłącz" accepted unchanged on the couple's set marks nothing wrong (the PIT/O's
+first name kept); the README's PIT-37 with two cost amounts (38a and 38c) shows both in the
+frame of 38, and a correction of each keeps the other. Driven
 only by pointer moves, clicks and keys sent through the X server; a failure names its step.
 
     editing.py PROGRAM SHOTS_DIR
@@ -105,6 +106,36 @@ def words_clicked(d, form):
         d.shot("word-%s-%s-typed" % (form, word))
         d.key("Escape")
         d.wait_edit("-")
+
+
+def zoom_keeps_field_in_view(d):
+    """Alt+W Enter (Widok › Powiększ) while 1 is typed in, at the top left of the page: after
+    each zoom the field is in the view, without a key typed (the zoom kept the middle of the
+    view, and the field went out of it until the next key)."""
+    d.step("1 open, Alt+W Enter three times: 1 in the view after each zoom")
+    byhand.set_zoom(d, "Dopasuj")
+    d.click_field("1")
+    d.wait_edit("1")
+    for zoom in range(1, 4):
+        d.key("alt+w")
+        d.wait(lambda: d.state()["popup"] != "-", "the Widok menu to open")
+        d.key("Return")
+        d.wait(lambda: d.state()["popup"] == "-", "the menu to close")
+
+        def in_view():
+            v, r = d.view(), d.rect("field 1")
+            return (v is not None and r is not None and r[0] >= v[0] and r[1] >= v[1] and r[0] + r[2] <= v[0] + v[2]
+                    and r[1] + r[3] <= v[1] + v[3])
+        try:
+            d.wait(in_view, "field 1 in the view after zoom %d" % zoom, 20)
+        except StepFailed:
+            d.shot("zoom-%d-field-out-of-view" % zoom)
+            raise
+        d.wait_edit("1")
+    d.shot("zoomed-field-in-view")
+    d.key("Escape")
+    d.wait_edit("-")
+    byhand.set_zoom(d, "Dopasuj")
 
 
 def donees_by_tab(d):
@@ -536,6 +567,7 @@ def main():
         identifier_boxes(d)
         words_clicked(d, "PIT-37")
         attach_accepted_unchanged(d)
+        zoom_keeps_field_in_view(d)
         cost_editors_by_tab(d)
         corrections_in_frames(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)

@@ -5,7 +5,8 @@ searches a large tree of folders stops it there and leaves the index as it was; 
 window holds, opened from another, brings the window that holds it to the front; a save onto a
 file another window wrote since asks first, and "Nie" keeps what the other window wrote; a set
 file of another name and a set file named on the command line open in windows that show their
-pages; the set file of another name, read-only, is kept by "Zapisz jako" as a set file that its
+pages (the first in the start's own window, no empty one beside it); the set file of another
+name, read-only, says so at a key typed into it and is kept by "Zapisz jako" as a set file that its
 window then holds, edits and saves, the file it came from untouched; a change undone back to
 the set as opened leaves nothing for "Koniec" to ask; and, started again, the chooser turned to
 a shared folder where another user left his index and a folder of his lists nothing of them,
@@ -270,6 +271,7 @@ def command_line(d, saved, edekxml):
     expect("the start panel shown in the window of set.pit", d.ask("shown Panel2"), "no")
     d.wait_value("11", "KOWALSKI")
     d.window_shot(d.x_window("set.pit")["id"], "other-name-shows-its-pages")
+    other_name_says_read_only(d)
     other_name_kept(d, edekxml)
 
     d.step("the saved set from the command line: its first change undone")
@@ -287,7 +289,7 @@ def command_line(d, saved, edekxml):
             return True
         try:
             asked[:] = [d.state()["modal"]]
-        except StepFailed:  # (it ended while asked)
+        except (StepFailed, OSError):  # (it ended while asked: its socket may be gone first)
             return d.app.poll() is not None
         return asked[0] != "-"
     d.wait(ended_or_asked, "the program to end", 60)
@@ -295,6 +297,30 @@ def command_line(d, saved, edekxml):
         d.shot("question-after-undo")
         raise StepFailed("\"Koniec\" asked %r of a set whose change was undone" % asked[0])
     d.procs.remove(d.app)
+
+
+def other_name_says_read_only(d):
+    """The window of set.pit is the first window of the start, not a second one beside an empty
+    one; a key typed into its return is refused with a word at the field that the set is only
+    looked at and that "Zapisz jako" keeps it (it vanished without one), and nothing modal
+    comes of it."""
+    d.step("set.pit opened in the start's own window: no empty window beside it")
+    names = [w["title"] for w in doc_windows(d)]
+    expect("the document windows of a start with set.pit and the saved set (%s)" % names, len(names), 2)
+    d.step("set.pit: a key typed into 11 is refused with a word at the field; 11 as it was")
+    d.click_field("11")
+    d.wait_edit("11")
+    d.type("Z")
+    d.wait(lambda: d.ask("tip").startswith("=Ten zestaw jest tylko do przeglądania"), "the word that the set is read-only", 20)
+    said = d.ask("tip")
+    if "Zapisz jako" not in said:
+        raise StepFailed("the read-only set's word names no \"Zapisz jako\": %r" % said)
+    d.shot("other-name-key-refused")
+    expect("the modal window after the key", d.state()["modal"], "-")
+    d.key("Tab")
+    d.wait_value("11", "KOWALSKI")
+    d.key("Escape")
+    d.wait_edit("-")
 
 
 def other_name_kept(d, edekxml):

@@ -160,6 +160,8 @@ TEST_F(Gateway, TransportFailuresFailTheSendingWithTheirReason)
     TEDeklaracje nowhere(false, closed);
     EXPECT_FALSE(nowhere.SendUnsigned("<Deklaracja/>", id, status, text, response, error));
     EXPECT_TRUE(error.contains(QStringLiteral("Nie udało się połączyć"))) << error.toStdString();
+    // the system's reason ("Połączenie odrzucone") is a sentence of its own before the advice
+    EXPECT_TRUE(error.contains(QStringLiteral(".\nSprawdź czy połączenie internetowe jest aktywne."))) << error.toStdString();
 }
 
 TEST_F(Gateway, APeerOfAnotherCertificateAuthorityIsRefused)

@@ -293,7 +293,7 @@ TEST(PrintInfoLog, LinesShowCountAndStop)
     info.Center = true;
     info.AddLine(QStringLiteral("b"));
     EXPECT_EQ(info.Lines(), QStringList({QStringLiteral("a<br>"), QStringLiteral("<center>b<br></center>")}));
-    EXPECT_EQ(info.Form()->windowTitle(), QStringLiteral("Status wyduku"));
+    EXPECT_EQ(info.Form()->windowTitle(), QStringLiteral("Status wydruku"));
     info.EndShow();
     EXPECT_TRUE(info.Form()->isVisible());
     info.EndShow();

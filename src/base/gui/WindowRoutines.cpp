@@ -24,6 +24,7 @@
 #include <bitset>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -510,27 +511,52 @@ QRect FitRectInto(QRect R, const QRect& Area)
 
 namespace {
 
+// Selects the edit's text when the keyboard comes to it, and again at the first click into it
+// after that.
 class TSelectAllOnFocus : public QObject {
 public:
     explicit TSelectAllOnFocus(QLineEdit* Edit) : QObject(Edit), m_edit(Edit) {}
     bool eventFilter(QObject*, QEvent* Event) override
     {
-        // after the focus change itself: the click that brought it places the caret first
-        if (Event->type() == QEvent::FocusIn)
+        switch (Event->type()) {
+        case QEvent::FocusIn:
+            // after the focus change itself: the click that brought it places the caret first
+            m_entered = true;
             QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->selectAll(); });
+            break;
+        case QEvent::MouseButtonRelease:
+            // The first click into the edit after the keyboard came to it (with its window,
+            // or before the click, as in a tool window that opens with the keyboard in the
+            // edit) is the person's way in: it selects the text as the entry did, unless it
+            // dragged a selection of its own.
+            if (std::exchange(m_entered, false) && !m_edit->hasSelectedText())
+                m_edit->selectAll();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            m_entered = false;
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
     QLineEdit* m_edit;
+    bool m_entered = false;
 };
 
 } // namespace
 
 void SelectAllOnFocus(QWidget* Target, QLineEdit* Edit)
 {
-    if (Target && Edit)
-        Target->installEventFilter(new TSelectAllOnFocus(Edit));
+    if (!Target || !Edit)
+        return;
+    auto* filter = new TSelectAllOnFocus(Edit);
+    Target->installEventFilter(filter);
+    if (Target != Edit)
+        Edit->installEventFilter(filter);
 }
 
 void CloseOnEscape(QWidget* Form)

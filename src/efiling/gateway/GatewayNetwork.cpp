@@ -3,6 +3,7 @@
 
 #include "efiling/gateway/EDeklaracje.h"
 
+#include "base/EndSentence.h"
 #include "efiling/core/GatewayMessages.h"
 
 #include <QEventLoop>
@@ -89,7 +90,7 @@ TGatewayPost GatewayPost(QObject*& Manager, const QString& Url, const TGatewaySe
     } else {
         out.Reason = QStringLiteral("Nie udało się połączyć z serwerem e-Deklaracje: %1\nSprawdź czy połączenie internetowe "
                                     "jest aktywne.")
-                         .arg(reply->errorString());
+                         .arg(EndSentence(reply->errorString()));
     }
     reply->deleteLater();
     return out;

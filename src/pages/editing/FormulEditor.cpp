@@ -501,31 +501,38 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
         m_box->MarkField(Field, false);
     if (!m_editor->IsFocused())
         m_editor->FocusEditor();
-    if (m_box && m_editor->Control()) {
-        QWidget* c = m_editor->Control();
-        const QSize view = m_box->viewport()->size();
-        if (m_box->widget() && m_box->widget()->isAncestorOf(c) &&
-            (c->width() + 20 > view.width() || c->height() + 20 > view.height())) {
-            // a frame larger than the view shows its top left corner, where its texts begin
-            const QPoint at = c->mapTo(m_box->widget(), QPoint(0, 0));
-            const int mx = std::max(0, std::min(c->width(), view.width()) / 2 - 10);
-            const int my = std::max(0, std::min(c->height(), view.height()) / 2 - 10);
-            m_box->ensureVisible(at.x() + mx, at.y() + my, mx, my);
-        } else {
-            // the field's box comes into view whole, its label above the value included, when
-            // it fits
-            const QRect box = Panel->Elements().BoxAround(r);
-            if (!box.isNull() && m_box->widget() && m_box->widget()->isAncestorOf(Panel) &&
-                box.width() + 20 <= view.width() && box.height() + 20 <= view.height()) {
-                const QPoint at = Panel->mapTo(m_box->widget(), box.center());
-                m_box->ensureVisible(at.x(), at.y(), box.width() / 2 + 10, box.height() / 2 + 10);
-            }
-            m_box->ensureWidgetVisible(c, 10, 10);
-        }
-    }
+    ShowEditorInView();
     if (ByClick)
         m_editor->ToggleCheckBox();
     DoChange();
+}
+
+void TFormulEditManager::ShowEditorInView()
+{
+    TFormulPanel* panel = m_editor ? m_editor->Panel() : nullptr;
+    TFormulField* field = m_editor ? m_editor->Field() : nullptr;
+    QWidget* c = m_editor ? m_editor->Control() : nullptr;
+    QRect r;
+    if (!m_box || !c || !panel || !field || !panel->ElementRectOf(field->Element(), r))
+        return;
+    const QSize view = m_box->viewport()->size();
+    if (m_box->widget() && m_box->widget()->isAncestorOf(c) &&
+        (c->width() + 20 > view.width() || c->height() + 20 > view.height())) {
+        // a frame larger than the view shows its top left corner, where its texts begin
+        const QPoint at = c->mapTo(m_box->widget(), QPoint(0, 0));
+        const int mx = std::max(0, std::min(c->width(), view.width()) / 2 - 10);
+        const int my = std::max(0, std::min(c->height(), view.height()) / 2 - 10);
+        m_box->ensureVisible(at.x() + mx, at.y() + my, mx, my);
+        return;
+    }
+    // the field's box comes into view whole, its label above the value included, when it fits
+    const QRect box = panel->Elements().BoxAround(r);
+    if (!box.isNull() && m_box->widget() && m_box->widget()->isAncestorOf(panel) && box.width() + 20 <= view.width() &&
+        box.height() + 20 <= view.height()) {
+        const QPoint at = panel->mapTo(m_box->widget(), box.center());
+        m_box->ensureVisible(at.x(), at.y(), box.width() / 2 + 10, box.height() / 2 + 10);
+    }
+    m_box->ensureWidgetVisible(c, 10, 10);
 }
 
 void TFormulEditManager::GoToField(const QString& Symbol, const QString& SubSymbol)

@@ -142,6 +142,10 @@ public:
     void ScaleEditor();
     // ByClick: opened by a click on a check box's own square or its caption, which toggles it.
     void OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool ByClick);
+    // The page view scrolled so that the open editor is seen: the field's box whole, or a
+    // frame larger than the view from its top left corner (after the editor opened, and
+    // after a zoom that moved it).
+    void ShowEditorInView();
 
     void* GetFieldFunction(TFormulField* Field);
     TSelectList* GetFieldSelectList(TFormulField* Field);

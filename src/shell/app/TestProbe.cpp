@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 
@@ -349,6 +350,11 @@ QString TTestProbe::Answer(const QString& Request)
         TFormulField* f = findField(currentFrame(), words);
         return f ? QStringLiteral("=") + f->GetValueText() : QStringLiteral("none");
     }
+    if (verb == QLatin1String("shows")) {
+        // what the page draws for the field: its value, or the form's proposal in its place
+        TFormulField* f = findField(currentFrame(), words);
+        return f ? QStringLiteral("=") + f->GetVisibleText() : QStringLiteral("none");
+    }
     if (verb == QLatin1String("button"))
         return button(rest);
     if (verb == QLatin1String("item"))
@@ -400,6 +406,9 @@ QString TTestProbe::Answer(const QString& Request)
         return cells(rest);
     if (verb == QLatin1String("message"))
         return message();
+    if (verb == QLatin1String("tip"))
+        // the balloon shown (a tool tip the program shows to say something)
+        return QToolTip::isVisible() ? QStringLiteral("=") + QToolTip::text() : QStringLiteral("none");
     if (verb == QLatin1String("tab"))
         return tab(rest);
     if (verb == QLatin1String("widget"))

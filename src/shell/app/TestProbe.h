@@ -25,12 +25,14 @@ class QObject;
 //   box SYM [SUB]         screen rectangle of the box the field is drawn in with its label, or
 //                         "none"
 //   value SYM [SUB]       the field's value text
+//   shows SYM [SUB]       the text the page shows for the field (its value, or a proposal)
 //   button TEXT           screen rectangle of a visible, enabled button with that caption
 //   item TEXT             screen rectangle of a visible list row containing TEXT
 //   cells TEXT            "x y w h" of the first visible list or table row with a cell containing
 //                         TEXT (its first cell), then each cell's text, all tab-separated
 //   message               "=" and the text of the message box in front (line breaks as \n,
 //                         backslashes doubled), or "none"
+//   tip                   "=" and the text of the balloon (tool tip) shown, or "none"
 //   marked SYM [SUB|#N]   "yes" while the page view frames the field (the hover frame)
 //   text                  the text of the focused edit box
 //   label NAME            "=" and the text of the visible label of that object name, or "none"

@@ -4,6 +4,7 @@
 
 #include "base/DesktopLauncher.h"
 #include "base/DesktopMail.h"
+#include "base/EndSentence.h"
 
 #include "shell/app/Startup.h"
 
@@ -104,7 +105,7 @@ bool TWidgetUserInterface::OpenWithShell(const QString& target, const QStringLis
     if (!launch.Ok())
         MessageBox(QStringLiteral("Nie udało się otworzyć: %1\n\n%2\nSprawdź, czy w systemie jest ustawiony program, "
                                   "który to otwiera.")
-                       .arg(QFileInfo::exists(target) ? QDir::toNativeSeparators(target) : what, launch.Reason),
+                       .arg(QFileInfo::exists(target) ? QDir::toNativeSeparators(target) : what, EndSentence(launch.Reason)),
                    QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
     return launch.Ok();
 }
@@ -117,7 +118,7 @@ int TWidgetUserInterface::SendMail(const MailRequest& mail)
     if (result != 0 && result != 1)
         MessageBox(QStringLiteral("Nie udało się przekazać wiadomości do programu pocztowego.\n\n%1\nSprawdź, czy w "
                                   "systemie jest ustawiony domyślny program pocztowy.")
-                       .arg(reason),
+                       .arg(EndSentence(reason)),
                    QStringLiteral("UWAGA!"), MB::OK | MB::ICONERROR);
     return result;
 }

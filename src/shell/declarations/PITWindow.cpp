@@ -766,7 +766,7 @@ bool TForm_PITWindow::NewDeclarationSet()
 void TForm_PITWindow::FormulWindowmenu_AddClick()
 {
     TFrame_FormulWindow* frame = FormulWindowFrame();
-    if (!frame->StopEditing() || frame->QuerySaveChanges() == ID::CANCEL)
+    if (!frame->StopEditing() || frame->QuerySaveChanges(QStringLiteral("UWAGA!")) == ID::CANCEL)
         return;
     TDocumentList list;
     QStringList extra;

@@ -185,6 +185,8 @@ QPointer<TForm_PITWindow>& AuxiliaryPITWindow();
 TForm_PITWindow* AuxiliaryPITWindowFor(bool Embedded);
 // Opens a file in the auxiliary window; null when it could not be opened (why in Result).
 TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Result = nullptr);
+// The same in Window (one whose set may be replaced without a question).
+TForm_PITWindow* OpenFileInPITWindow(TForm_PITWindow* Window, const QString& FileName, TOpenResult* Result = nullptr);
 // A set holding a form without a unit of its own is only looked at.
 void CheckUnitsRegistered(TForm_PITWindow* Window);
 // The page the mail with a set's file names for getting the program.

@@ -146,11 +146,16 @@ TOpenResult TForm_PITWindow::OpenFile(const QString& FileName)
     if (QFileInfo(FileName).suffix().compare(DocumentExt.mid(1), Qt::CaseInsensitive) != 0) {
         // last year's files and others: looked at, never written; a set of the year whose
         // every form has its unit may be kept as a set file by "Zapisz jako"
+        // An empty window (the first one of a start with the file named) shows it itself: a
+        // window of its own would leave this one standing empty beside it.
         TOpenResult result;
-        if (TForm_PITWindow* aux = OpenFileInPITWindow(FileName, &result)) {
-            aux->SetReadOnly(true);
-            if (!hasFormWithoutUnit(aux->FormulWindowFrame()))
-                aux->FormulWindowFrame()->MarkForeignFile();
+        const TFrame_FormulWindow* own = FormulWindowFrame();
+        const bool empty = own->Documents().Count() == 0 && !own->IsModified();
+        if (TForm_PITWindow* shown = empty ? OpenFileInPITWindow(this, FileName, &result)
+                                           : OpenFileInPITWindow(FileName, &result)) {
+            shown->SetReadOnly(true);
+            if (!hasFormWithoutUnit(shown->FormulWindowFrame()))
+                shown->FormulWindowFrame()->MarkForeignFile();
         }
         return result;
     }
@@ -216,17 +221,28 @@ void CheckUnitsRegistered(TForm_PITWindow* Window)
 
 TForm_PITWindow* OpenFileInPITWindow(const QString& FileName, TOpenResult* Result)
 {
-    // not opened, and nothing more to tell: the auxiliary window's save question was
-    // cancelled, or what went wrong was shown as it was raised
+    TForm_PITWindow* window = AuxiliaryPITWindowFor(false);
+    if (!window) {
+        // not opened, and nothing more to tell: the auxiliary window's save question was cancelled
+        if (Result) {
+            *Result = {};
+            Result->Failure = TOpenFailure::Cancelled;
+        }
+        return nullptr;
+    }
+    return OpenFileInPITWindow(window, FileName, Result);
+}
+
+TForm_PITWindow* OpenFileInPITWindow(TForm_PITWindow* Window, const QString& FileName, TOpenResult* Result)
+{
+    // not opened, and nothing more to tell: what went wrong was shown as it was raised
     TOpenResult opened;
     opened.Failure = TOpenFailure::Cancelled;
     const auto tell = qScopeGuard([&] {
         if (Result)
             *Result = opened;
     });
-    TForm_PITWindow* window = AuxiliaryPITWindowFor(false);
-    if (!window)
-        return nullptr;
+    TForm_PITWindow* window = Window;
     TFrame_FormulWindow* frame = window->FormulWindowFrame();
     {
         TWaitCursor wait;

@@ -100,8 +100,10 @@ void PrepareSend(TForm_PITWindow* Window)
     if (!errors.isEmpty() &&
         ShowMessageBox(QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
                            .arg(JoinErrorMessages(errors)),
-                       QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) != ID::NO)
+                       QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) != ID::NO) {
+        frame->BackToErrors();
         return;
+    }
     const auto save = [frame] { frame->menu_SaveClick(); };
     if (frame->FormulData1()->GetVariable(QStringLiteral("DataFileName")).toString().isEmpty()) {
         if (ShowMessageBox(QStringLiteral("Aby wysłać zeznanie(-a) do Urzędu Skarbowego należy je zapisać?\n\nCzy zapisać "

@@ -136,6 +136,7 @@ void TFrame_FormulWindow::menu_CalcDocClick(bool Checked)
     if (!calc)
         return;
     SetCalcAllErrors(Checked);
+    m_checksUntilMended = false;
     Item(QStringLiteral("menu_CalcDoc"))->setChecked(Checked);
     {
         const TCalcRound round(*m_calcManager);
@@ -213,13 +214,8 @@ void TFrame_FormulWindow::DoFieldReadOnlyQuery(TFormulEditManager* Manager, cons
         return;
     if (Field->NoCalc()) {
         ReadOnly = true;
-        if (!Silent) {
-            // a balloon on the control the user typed into, for five seconds
-            if (QWidget* focused = QApplication::focusWidget())
-                QToolTip::showText(focused->mapToGlobal(QPoint(0, focused->height())),
-                                   QStringLiteral("Pole jest zablokowane. Aby edytować to pole usuń odblokuj obliczenia pola."),
-                                   focused, QRect(), 5000);
-        }
+        if (!Silent)
+            ShowBalloonAt(nullptr, QStringLiteral("Pole jest zablokowane. Aby edytować to pole usuń odblokuj obliczenia pola."));
         return;
     }
     if (!Field->AdderData().isEmpty()) {
@@ -230,6 +226,16 @@ void TFrame_FormulWindow::DoFieldReadOnlyQuery(TFormulEditManager* Manager, cons
                            QStringLiteral("Informacja"), MB::YESNO | MB::ICONINFORMATION) == ID::YES)
             PostDeferredAction(5);
     }
+}
+
+void TFrame_FormulWindow::ShowBalloonAt(QWidget* At, const QString& Text)
+{
+    // A balloon goes with the next key pressed or let go: it comes once the key that brought
+    // it is up, and the typing it answers has paused.
+    QTimer::singleShot(300, this, [at = QPointer<QWidget>(At ? At : QApplication::focusWidget()), Text] {
+        if (at && at->isVisible())
+            QToolTip::showText(at->mapToGlobal(QPoint(0, at->height())), Text, at, QRect(), 5000);
+    });
 }
 
 void TFrame_FormulWindow::DoFieldSelectListExec(TFormulEditManager* Manager, TFormulField* Field, bool& Handled)
@@ -432,13 +438,42 @@ bool TFrame_FormulWindow::CheckDocumentErrors(TFormulData* Data, bool Ask, QStri
         return true;
     try {
         ErrPanel()->SetShowHidden(true);
+    } catch (...) {
+        // going back to the errors is a help, not a step the check depends on
+    }
+    BackToErrors();
+    return false;
+}
+
+void TFrame_FormulWindow::BackToErrors()
+{
+    if (!CalcAllErrors) {
+        CalcAllErrors = true;
+        m_checksUntilMended = true;
+        RestartMenuUpdate();
+    }
+    try {
         ShowErrorPanelIfErrors();
         if (QWidget* list = ErrPanel()->findChild<QAbstractItemView*>())
             list->setFocus();
     } catch (...) {
         // going back to the errors is a help, not a step the check depends on
     }
-    return false;
+}
+
+void TFrame_FormulWindow::checksMended()
+{
+    if (!m_checksUntilMended || !CalcAllErrors)
+        return;
+    QString message;
+    for (int i = 0; i < m_documents->Count(); ++i) {
+        CheckDocumentErrors(m_documents->GetData(i), false, message);
+        if (!message.isEmpty())
+            return;
+    }
+    m_checksUntilMended = false;
+    CalcAllErrors = false;
+    RestartMenuUpdate();
 }
 
 void TFrame_FormulWindow::DoAdderFieldExec(TFormulField* Field, bool& Handled)

@@ -175,6 +175,7 @@ void TFrame_FormulWindow::ValuesStored(TFormulData* Data, TFormulField* Sender, 
             m_calcManager->Recalculate(nullptr, {.ReportChecks = CalcAllErrors, .Full = true});
         }
     }
+    checksMended();
     ErrPanel()->RefreshErrors();
     RefreshDocumentCaptions();
 }

@@ -273,14 +273,14 @@ bool TFrame_FormulWindow::CloseQuery()
     return answer == ID::YES || answer == ID::NO;
 }
 
-int TFrame_FormulWindow::QuerySaveChanges()
+int TFrame_FormulWindow::QuerySaveChanges(const QString& Caption)
 {
     if (NoSave)
         return ID::NO;
     int answer = ID::NO;
     if (IsModified()) {
-        answer = ShowMessageBox(QStringLiteral("Czy zapisać zmienione dane w formularzach?"),
-                                QStringLiteral("UWAGA! Zamykanie dokumentów!"), MB::YESNOCANCEL | MB::ICONQUESTION);
+        answer = ShowMessageBox(QStringLiteral("Czy zapisać zmienione dane w formularzach?"), Caption,
+                                MB::YESNOCANCEL | MB::ICONQUESTION);
         if (answer == ID::YES) {
             bool saved = false;
             try {

@@ -198,8 +198,9 @@ public:
     // The save question for a set about to be closed or replaced: ID::YES (saved), ID::NO or
     // ID::CANCEL. It changes no modified flag but by saving: a "Nie" leaves the set as changed
     // as it was until it is really closed or replaced, so a road abandoned after the answer
-    // (a chooser or wizard cancelled) loses nothing. Asked once, where the set is replaced.
-    int QuerySaveChanges();
+    // (a chooser or wizard cancelled) loses nothing. Asked once, where the set is replaced;
+    // Caption names why (a command that closes nothing gives its own).
+    int QuerySaveChanges(const QString& Caption = QStringLiteral("UWAGA! Zamykanie dokumentów!"));
     // Asks every edit manager of the frame to end its editing; false at the first refusal.
     bool StopEditing();
     // The recalculation after the editor stored a value (typed, or from a field frame).
@@ -352,6 +353,11 @@ public:
     // nullptr); Message names the document with errors.
     bool CheckErrors(TFormulData* Data, bool Ask);
     bool CheckDocumentErrors(TFormulData* Data, bool Ask, QString& Message);
+    // The user went back from a print or a sending to the errors a check found: the error
+    // panel shows them with the keyboard in its list, and the calculations after each
+    // correction report the checks too (as "Sprawdź" does) until no error is left in the set
+    // or "Sprawdź" is switched off, so that the list stays while it is worked through.
+    void BackToErrors();
     // Runs a deferred action (3: the error check, 5: the adder) once the current event is done.
     void PostDeferredAction(int Action);
     void DeferredAction(int Action);
@@ -426,8 +432,12 @@ public:
     QString BalloonText;
     // Set by an editor change: the next mouse-over balloon is held back.
     bool BalloonSuppressed = false;
-    // The read-only answer for Data (questions about printed documents go through the message box).
+    // The read-only answer for Data (questions about printed documents go through the message box;
+    // a window read-only as a whole says so in a balloon at the keyboard, and how to keep the set).
     bool DocumentReadOnlyQuery(TFormulData* Data);
+    // Text in a balloon under At (the widget with the keyboard when null) for five seconds: what
+    // the program says without stopping the typing.
+    void ShowBalloonAt(QWidget* At, const QString& Text);
     quint16 GetToolbarButtons(TFormulData* Data, TFormulField* Field);
     TFormulField* ToolbarField = nullptr;
     quint16 ToolbarButtons = 0;
@@ -461,6 +471,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // After a calculation: the checks BackToErrors switched on go off once no error is left.
+    void checksMended();
+    // After a zoom: the field being typed brought into the view.
+    void editorInViewAfterZoom();
     friend class TFrameDocumentSet;
     // The clipboard's state asked anew (it can wait seconds on X11).
     void askClipboard();
@@ -583,6 +597,8 @@ private:
     std::vector<std::pair<TFormulData*, TFormulEditManager*>> m_docManagers;
     bool m_readOnly = false;
     bool m_foreignFile = false;
+    // the checks were switched on by BackToErrors, to go off with the last error
+    bool m_checksUntilMended = false;
     bool m_destroying = false;
     int m_displayHeld = 0;
     // While the display is held the tab bar stays hidden and its tabs unmeasured: adding or

@@ -131,6 +131,7 @@ TLibraryPrintFrame printPieces(TFrame_FormulWindow* Frame)
         Frame->CheckDocumentErrors(Data, false, message);
         return message;
     };
+    pieces.BackToErrors = [Frame] { Frame->BackToErrors(); };
     return pieces;
 }
 
@@ -850,6 +851,19 @@ void TFrame_FormulWindow::l_ScaleClick()
     CurrentView->SetScale(scale);
     rememberScale();
     FocusCurrentDocument();
+    editorInViewAfterZoom();
+}
+
+void TFrame_FormulWindow::editorInViewAfterZoom()
+{
+    // A zoom keeps the middle of the view where it was: the field being typed, elsewhere in
+    // the view, may have moved out of it, and with it the keys typed on. Once the pages are
+    // laid out at the new scale the view goes to it (a frame larger than the view to its top
+    // left corner).
+    QTimer::singleShot(0, this, [this] {
+        if (CurrentEditManager && CurrentEditManager->IsEditing())
+            CurrentEditManager->ShowEditorInView();
+    });
 }
 
 void TFrame_FormulWindow::ZoomStep(int Sign)
@@ -873,6 +887,7 @@ void TFrame_FormulWindow::ZoomStep(int Sign)
     Item(QStringLiteral("b_AdjustW"))->setChecked(false);
     UpdateMiniatures();
     FocusCurrentDocument();
+    editorInViewAfterZoom();
 }
 
 void TFrame_FormulWindow::AdjustWidth()
@@ -889,6 +904,7 @@ void TFrame_FormulWindow::AdjustWidth()
     Item(QStringLiteral("b_AdjustW"))->setChecked(true);
     UpdateMiniatures();
     FocusCurrentDocument();
+    editorInViewAfterZoom();
 }
 
 void TFrame_FormulWindow::FillPagesCombo()
@@ -979,10 +995,19 @@ void TFrame_FormulWindow::GoToTypedField()
     const QString text = m_lFields->currentText().trimmed();
     if (text.isEmpty())
         return;
-    const int index = m_lFields->findText(text, Qt::MatchFixedString);
+    int index = m_lFields->findText(text, Qt::MatchFixedString);
+    // a position of check boxes, named as the box names it while one of them is typed: its
+    // first box
+    if (index < 0)
+        index = m_lFields->findText(text + QLatin1Char('\\'), Qt::MatchStartsWith);
     if (index < 0) {
         if (CurrentEditManager)
             CurrentEditManager->StopEdit();
+        // said at the box, whose number is selected for the next one: what is typed on is the
+        // number's, not a field's
+        ShowBalloonAt(m_lFields, QStringLiteral("W tym formularzu nie ma pola o numerze %1.").arg(text));
+        if (QLineEdit* edit = m_lFields->lineEdit())
+            edit->selectAll();
         return;
     }
     {
@@ -1427,7 +1452,9 @@ void TFrame_FormulWindow::EditManagerChange(TFormulEditManager* Manager)
             --index;
         if (index >= 0)
             m_lFields->setCurrentIndex(index);
-        else if (m_lFields->isEditable())
+        // a check box by its position's number, as the form prints it (the list tells the
+        // boxes of a position apart by their inner names)
+        if (m_lFields->isEditable() && (index < 0 || f->DataType() == fdt_CheckBox))
             m_lFields->setEditText(f->ExtSymbol().isEmpty() ? f->Symbol() : f->ExtSymbol());
     }
     RestartMenuUpdate();
@@ -1476,8 +1503,14 @@ void TFrame_FormulWindow::MoveFieldBalloon(TFormulField* Field, QWidget* Control
 
 bool TFrame_FormulWindow::DocumentReadOnlyQuery(TFormulData* Data)
 {
-    if (m_readOnly)
+    if (m_readOnly) {
+        // the key, click or command refused is said where the person types, without a question
+        // that every further key would bring back
+        ShowBalloonAt(nullptr, m_foreignFile ? QStringLiteral("Ten zestaw jest tylko do przeglądania. Aby go zmieniać, zapisz "
+                                                              "go jako zestaw poleceniem \"Zapisz jako\" z menu \"Plik\".")
+                                             : QStringLiteral("Ten zestaw jest tylko do przeglądania."));
         return true;
+    }
     if (!Data)
         return false;
     if (Data->ReadOnly)

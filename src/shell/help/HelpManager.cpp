@@ -72,7 +72,7 @@ void childrenOfClass(QWidget* Form, const char* ClassName, int Context)
 const std::vector<std::pair<QString, TSetup>>& builtInSetups()
 {
     static const std::vector<std::pair<QString, TSetup>> table = {
-        {QStringLiteral("Tform_New2012"), [](QWidget* F) { SetHelpContexts(F, 1000, {{QStringLiteral("p_KZ"), 1043}}); }},
+        {QStringLiteral("Tform_New2012"), [](QWidget* F) { SetHelpContexts(F, 1066, {{QStringLiteral("p_KZ"), 1043}}); }},
         {QStringLiteral("TForm_PITWindow"),
          [](QWidget* F) {
              SetHelpContexts(F, 1000,

@@ -443,6 +443,29 @@ TEST_F(PITWindow, AttachingWithNothingChangedChangesNoFieldAndMarksNoneWrong)
     EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
 }
 
+// "Dołącz / odłącz" closes nothing: the question whether to save a changed set first says
+// "UWAGA!", not that documents are being closed.
+TEST_F(PITWindow, AttachingAsksAboutSavingWithoutSayingDocumentsClose)
+{
+    {
+        RunnerGuard runner([&](QDialog& D) {
+            auto& w = dynamic_cast<Tform_New2012&>(D);
+            choose(w, {"", "1", {"b_PIT37"}, {}, {}});
+            click(&w, QStringLiteral("b_OK"));
+            return w.result();
+        });
+        ASSERT_TRUE(window->NewDeclarationSet());
+    }
+    frame()->SetModified(true);
+    ui->shown.clear();
+    ui->answers.push_back(ID::CANCEL);
+    RunnerGuard runner([](QDialog&) { return int(QDialog::Rejected); });
+    window->FormulWindowmenu_AddClick();
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Czy zapisać zmienione dane w formularzach?"));
+    EXPECT_EQ(ui->shown[0].caption, QStringLiteral("UWAGA!"));
+}
+
 TEST_F(PITWindow, MissingDefinitionsAreReportedAndTheMadeDocumentsStillGetTheirSituation)
 {
     RunnerGuard runner([](QDialog&) { return int(QDialog::Rejected); });  // no file chooser waits
@@ -562,7 +585,7 @@ TEST(WizardHelp, EveryFormOfEveryTabHasItsShippedText)
 }
 
 // F1 in the "Pomoc" menu, the update's windows, the saved-files chooser with its taxpayer
-// index and the OPP chooser opens the page of each; the wizard's own topic names the captions
+// index and the OPP chooser opens the page of each; the wizard's own page names the captions
 // the wizard shows.
 TEST_F(PITWindow, TheHelpMenuAndTheWindowsWithoutAPageOfTheirOwnFindTheirPages)
 {
@@ -588,12 +611,13 @@ TEST_F(PITWindow, TheHelpMenuAndTheWindowsWithoutAPageOfTheirOwnFindTheirPages)
     Tform_New2012 wizard(window);
     HelpContextsForForm(&wizard);
     const QString topic = pageOf(&wizard);
-    ASSERT_EQ(topic, QStringLiteral("menu_plik.htm#nowy"));
+    // the wizard's own page, under its own title (not "Menu Plik", the page of the command)
+    ASSERT_EQ(topic, QStringLiteral("kreator.htm"));
     tHTAFile archive;
     ASSERT_NE(LoadHelpArchive(archive, ProgramHelpArchive()), THelpSource::None);
-    QString text = Cp1250ToWide(archive.Extract(QStringLiteral("menu_plik.htm")));
-    text = text.mid(text.indexOf(QStringLiteral("name=\"nowy\"")));
-    text = text.left(text.indexOf(QStringLiteral("<h3>"))).simplified();
+    QString text = Cp1250ToWide(archive.Extract(QStringLiteral("kreator.htm")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<title>Kreator nowego zestawu zeznań</title>")));
+    text = text.left(text.indexOf(QStringLiteral("<h2>"))).simplified();
     // every way of settling and the wizard's buttons, as the wizard writes them
     QStringList captions;
     for (const char* name : {"Label10", "Label11", "Label13", "Label14", "Label1"}) {

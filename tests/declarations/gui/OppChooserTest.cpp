@@ -124,6 +124,18 @@ TEST(OppChooser, PagesSearchAndChoice)
     EXPECT_TRUE(name.isEmpty() && krs.isEmpty());
 }
 
+// The heading of a list of one page (no pager under it) and the sentence that says how to choose
+// are two lines, not one run of words.
+TEST(OppChooser, TheHeadingAndTheInstructionAreLinesOfTheirOwn)
+{
+    OppModule module(5);
+    TForm_SpisOPP w;
+    w.show();
+    EXPECT_FALSE(shown(w).contains(QStringLiteral("Następna")));
+    EXPECT_TRUE(shown(w).contains(QStringLiteral("Wybrane Organizacje Pożytku Publicznego\nAby wybrać OPP, kliknij na jej nazwie.")))
+        << shown(w).toStdString();
+}
+
 TEST(OppChooser, RandomPickLogosAndFontButtons)
 {
     OppModule module(12);

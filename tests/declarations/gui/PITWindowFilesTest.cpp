@@ -675,6 +675,29 @@ TEST_F(PITWindowFiles, AFileOfAnotherNameShowsItsPagesAndIsKeptAsASetFile)
               QStringLiteral("ADAM"));
 }
 
+// A file of another name opened from an empty window (the first window of a start with the file
+// named) is shown there: no second window stands beside an empty one.
+TEST_F(PITWindowFiles, AFileOfAnotherNameOpenedFromAnEmptyWindowIsShownThere)
+{
+    names = {{QStringLiteral("Pusty"), false}};
+    window->FormulWindowmenu_SaveClick();
+    const QString other = docs + QStringLiteral("pusty.pit");
+    ASSERT_TRUE(QFile::copy(fileName(), other));
+    auto* empty = new TForm_PITWindow();
+    const auto drop = qScopeGuard([empty] {
+        empty->FormulWindowFrame()->NoSave = true;
+        delete empty;
+    });
+    EXPECT_TRUE(empty->OpenFile(other).Ok());
+    EXPECT_FALSE(AuxiliaryPITWindow()) << "a window of its own was made";
+    EXPECT_TRUE(empty->ReadOnly());
+    EXPECT_EQ(empty->FormulWindowFrame()->Documents().Count(), 1);
+    EXPECT_TRUE(empty->windowTitle().contains(QStringLiteral("pusty.pit"))) << empty->windowTitle().toStdString();
+    EXPECT_TRUE(empty->Panel2()->isHidden()) << "the start panel gives way to the pages";
+    empty->FormulWindowFrame()->UpdateMenus();
+    EXPECT_TRUE(empty->FormulWindowFrame()->Item(QStringLiteral("menu_SaveAs"))->isEnabled());
+}
+
 // A set file one window holds, opened in another, brings the window that holds it to the front;
 // the other keeps what it had, and nothing is asked.
 TEST_F(PITWindowFiles, AFileAnotherWindowHoldsIsShownThere)

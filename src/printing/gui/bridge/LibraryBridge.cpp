@@ -304,11 +304,15 @@ void passForm(ISetForms_ver1_0* Set, const TPrintFormTexts& Form)
 }
 
 // "Tak" goes back to the errors, and so does the question closed unanswered: only "Nie" prints.
-bool goBackToErrors(const QStringList& Errors)
+bool goBackToErrors(const TLibraryPrintFrame& Frame, const QStringList& Errors)
 {
     const QString message = QStringLiteral("UWAGA!\n\n%1\n\nAby powrócić i naprawić błędy, naciśnij \"Tak\".")
                                 .arg(JoinErrorMessages(Errors));
-    return ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) != ID::NO;
+    if (ShowMessageBox(message, QStringLiteral("UWAGA!"), MB::YESNO | MB::ICONWARNING) == ID::NO)
+        return false;
+    if (Frame.BackToErrors)
+        Frame.BackToErrors();
+    return true;
 }
 
 void prepare(const TLibraryPrintFrame& Frame)
@@ -338,9 +342,9 @@ void PrepareForPrint(const TLibraryPrintFrame& Frame)
     prepare(Frame);
 }
 
-bool GoBackToDocumentErrors(const QStringList& Errors)
+bool GoBackToDocumentErrors(const TLibraryPrintFrame& Frame, const QStringList& Errors)
 {
-    return goBackToErrors(Errors);
+    return goBackToErrors(Frame, Errors);
 }
 
 TLibraryPrintResult ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, TLibraryPrintAction DefaultAction,
@@ -373,7 +377,7 @@ TLibraryPrintResult ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, TLib
             }
             passForm(set.get(), form);
         }
-        if (!errors.isEmpty() && goBackToErrors(errors))
+        if (!errors.isEmpty() && goBackToErrors(Frame, errors))
             return TLibraryPrintResult::NothingDone;
         TComPtr<IPrintWindow_ver1_0> window(set->NewPrintWindow());
         if (!window)

@@ -31,6 +31,9 @@ struct TLibraryPrintFrame {
     std::function<bool()> OnPrint;
     // The document's error text ("W formularzu ... wykryto błędy."), empty without errors.
     std::function<QString(TFormulData*)> CheckDocumentErrors;
+    // The user went back from the print to the errors ("Tak"): they stay listed while he
+    // mends them.
+    std::function<void()> BackToErrors;
 };
 
 // How a print window is opened for the frame's current document (the library's and the
@@ -59,8 +62,9 @@ TLibraryPrintResult ShowLibraryPrintWindow(const TLibraryPrintFrame& Frame, TLib
 // The current document calculated again (only its own modified flag changes) and the error
 // panel rebuilt, as before every print.
 void PrepareForPrint(const TLibraryPrintFrame& Frame);
-// Shows the documents' errors and asks whether to go back to them; true: go back.
-bool GoBackToDocumentErrors(const QStringList& Errors);
+// Shows the documents' errors and asks whether to go back to them; true: go back, and the
+// frame's BackToErrors has run.
+bool GoBackToDocumentErrors(const TLibraryPrintFrame& Frame, const QStringList& Errors);
 
 // Releases the library's main interface and then unloads the library (program end, tests).
 void UnloadLayoutLibrary();

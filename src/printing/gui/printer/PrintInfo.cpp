@@ -9,7 +9,7 @@
 TPrintInfoForm::TPrintInfoForm(TPrintInfo* Info) : QWidget(nullptr, Qt::Tool), m_info(Info)
 {
     setObjectName(QStringLiteral("PrintInfoForm"));
-    setWindowTitle(QStringLiteral("Status wyduku"));
+    setWindowTitle(QStringLiteral("Status wydruku"));
     resize(356, 154);
     HTMLInfo = new QTextBrowser(this);
     HTMLInfo->setObjectName(QStringLiteral("HTMLInfo"));

@@ -238,7 +238,7 @@ TForm_FormulPrint* ShowPrintWindow(TForm_FormulPrint* PrintForm, const TLibraryP
         return PrintForm;
     if (Opening.Recalc && !Opening.DontShow && Frame.CheckDocumentErrors) {
         const QString error = Frame.CheckDocumentErrors(Frame.CurrentData);
-        if (!error.isEmpty() && GoBackToDocumentErrors({error}))
+        if (!error.isEmpty() && GoBackToDocumentErrors(Frame, {error}))
             return PrintForm;
     }
     TWaitCursor wait;
