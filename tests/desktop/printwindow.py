@@ -415,7 +415,19 @@ def profile_keeps_pages_and_copies(d, printexport, data, server):
 
     d.step("Plik › Koniec; printexport --profile with the profile's name is refused; the program again")
     walk.menu(d, "Plik", "Koniec")
-    d.wait(lambda: d.app.poll() is not None or d.state()["modal"] != "-", "the program to end or ask", 60)
+
+    def ended_or_asking():
+        if d.app.poll() is not None:
+            return True
+        try:
+            return d.state()["modal"] != "-"
+        except (OSError, StepFailed):  # it ends while asked
+            try:
+                d.app.wait(10)
+                return True
+            except subprocess.TimeoutExpired:
+                return False
+    d.wait(ended_or_asking, "the program to end or ask", 60)
     if d.app.poll() is None:
         d.click_rect(d.wait_rect("button Nie"))  # the new set is not kept
     d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
