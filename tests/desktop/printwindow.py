@@ -29,7 +29,8 @@ with that profile's name is refused in Polish, printing nothing and leaving the 
 "2-4" typed as the pages, as people write a range, in the layout library's print window and in
 Wydruk, with the walk's print server: each prints the pages 2, 3 and 4 of the return in the
 copies asked; "2;4" is said, naming it, before anything is printed (left by Tab, or still in the
-field when the print button is pressed).
+field when the print button is pressed). A profile of a second queue stored, the queue removed:
+the library's print window asks before the print, naming the printer that prints instead.
 
     printwindow.py PROGRAM SHOTS_DIR PRINTEXPORT SET_DATA
 """
@@ -514,7 +515,8 @@ def page_range_walk(program, shots):
     try:
         d = Desktop(program, os.path.join(shots, "library"), 1280, 1000)
         d.env["CUPS_SERVER"] = server.socket
-        if run_walk(d, "page range walk, the layout library's window", lambda d: library_range_steps(d, server)):
+        if run_walk(d, "page range walk, the layout library's window",
+                    lambda d: (library_range_steps(d, server), gone_printer_steps(d, server))):
             return 1
         d = Desktop(program, os.path.join(shots, "own"), 1280, 1000)  # every tool bar of Wydruk in sight
         d.env["CUPS_SERVER"] = server.socket
@@ -572,6 +574,39 @@ def library_range_steps(d, server):
     unreadable_not_printed(d, server, "e_Pages", "widget b_Print", "the library's window",
                            lambda: LIBRARY_TITLE in d.state()["modal"])
     d.window_shot(library_window(d), "library-unreadable-window")
+    close_library_window(d)
+
+
+def gone_printer_steps(d, server):
+    """A profile of a second queue, "Domowa", stored; the queue removed: the profile chosen and
+    "Wykonaj.." says before the print that its printer is not here and which one prints instead;
+    "Nie" prints nothing."""
+    d.step("a profile of the queue \"Domowa\" stored, the queue removed: the print says so and asks first")
+    server.admin("lpadmin", "-p", "Domowa", "-E", "-v", "tofile:" + server.jobs)
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, "Domowa"), "the queue Domowa in the print window's profiles", 60)
+    d.click_rect(d.wait_rect("widget b_ProfileMenu"))
+    d.wait(lambda: d.state()["popup"] != "-", "the profile menu to open", 20)
+    d.click_rect(d.wait_rect("menu Nowy profil drukowania"))
+    d.wait(lambda: "Tworzenie nowego profilu drukowania" in d.state()["modal"], "the profile editor", 20)
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"].startswith("QDialog;PrintForm;"), "the print window again", 20)
+    d.click_rect(d.wait_rect("button Akceptuj"))  # stored
+    close_library_window(d)
+    server.admin("lpadmin", "-x", "Domowa")
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, "Nowy Domowa"), "the profile of Domowa chosen", 60)
+    jobs = len(server.job_files())
+    d.click_rect(d.wait_rect("widget b_Print"))
+    d.wait(lambda: d.ask("message").startswith("="), "the question before the print", 30)
+    text = d.ask("message")
+    print("  the print asked: %s" % text[1:], flush=True)
+    if 'Drukarki "Domowa" z profilu "Nowy Domowa" nie ma w systemie.' not in text or '"%s"' % QUEUE not in text:
+        raise StepFailed("the print of the profile of a queue removed asked %r" % text)
+    d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), "gone-printer-question")
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: not d.ask("message").startswith("="), "the question to close", 20)
+    walk.expect("jobs after \"Nie\"", len(server.job_files()), jobs)
     close_library_window(d)
 
 
