@@ -26,6 +26,12 @@ before "Nowy profil drukowania" stay with the new profile, and the profile store
 back in "Drukuj" opened again, after another profile and after a restart; printexport --profile
 with that profile's name is refused in Polish, printing nothing and leaving the profile as it was.
 
+"2-4" typed as the pages, as people write a range, in the layout library's print window and in
+Wydruk, with the walk's print server: each prints the pages 2, 3 and 4 of the return in the
+copies asked; "2;4" is said, naming it, before anything is printed (left by Tab, or still in the
+field when the print button is pressed). A profile of a second queue stored, the queue removed:
+the library's print window asks before the print, naming the printer that prints instead.
+
     printwindow.py PROGRAM SHOTS_DIR PRINTEXPORT SET_DATA
 """
 
@@ -244,6 +250,8 @@ def main():
         return 1
     if library_profile_walk(program, printexport, data, os.path.join(shots, "library-profile")):
         return 1
+    if page_range_walk(program, os.path.join(shots, "page-range")):
+        return 1
     return print_server_walk(program, os.path.join(shots, "print-server"))
 
 
@@ -354,8 +362,10 @@ def typed(d, widget, text=None):
     return d.ask("text")[1:]
 
 
-def choose_profile(d, profile):
-    d.click_rect(d.wait_rect("widget c_Printers"))
+def choose_profile(d, profile, widget="c_Printers"):
+    """Picks the item from the list by a click (Wydruk's printer list as widget c_PrinterList);
+    whether the list held it."""
+    d.click_rect(d.wait_rect("widget " + widget))
     d.wait(lambda: d.state()["popup"] != "-", "the profile list to open", 20)
     item = d.rect("item " + profile)
     d.click_rect(item) if item else d.key("Escape")
@@ -406,7 +416,19 @@ def profile_keeps_pages_and_copies(d, printexport, data, server):
 
     d.step("Plik › Koniec; printexport --profile with the profile's name is refused; the program again")
     walk.menu(d, "Plik", "Koniec")
-    d.wait(lambda: d.app.poll() is not None or d.state()["modal"] != "-", "the program to end or ask", 60)
+
+    def ended_or_asking():
+        if d.app.poll() is not None:
+            return True
+        try:
+            return d.state()["modal"] != "-"
+        except (OSError, StepFailed):  # it ends while asked
+            try:
+                d.app.wait(10)
+                return True
+            except subprocess.TimeoutExpired:
+                return False
+    d.wait(ended_or_asking, "the program to end or ask", 60)
     if d.app.poll() is None:
         d.click_rect(d.wait_rect("button Nie"))  # the new set is not kept
     d.wait(lambda: d.app.poll() is not None, "the program to end", 60)
@@ -432,6 +454,230 @@ def profile_keeps_pages_and_copies(d, printexport, data, server):
     d.key("Escape")
     d.wait(lambda: d.state()["popup"] == "-", "the profile list to close", 20)
     close_library_window(d)
+
+
+# ---- "2-4" typed as the pages: pages 2 to 4 in both print windows --------------------------------
+
+RANGE, COPIES = "2-4", 3
+
+
+def job_pages(path):
+    """The text of each page of a job the print server took (a PDF)."""
+    out = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True).stdout
+    return out.split("\f")[:-1]
+
+
+def job_copies(path):
+    with open(path[:-len(".prn")] + ".copies") as f:
+        return int(f.read().strip())
+
+
+def expect_range_job(server, jobs_before, reference, what):
+    """The job printed last holds the pages 2, 3 and 4 of the reference job (every page of the
+    return), asked for COPIES copies."""
+    jobs = server.job_files()
+    if len(jobs) != jobs_before + 1:
+        raise StepFailed("%s: %d jobs, not %d" % (what, len(jobs), jobs_before + 1))
+    path = os.path.join(server.jobs, sorted(jobs, key=lambda j: int(j[4:-4]))[-1])
+    pages, copies = job_pages(path), job_copies(path)
+    print("  %s: a job of %d pages, %d copies" % (what, len(pages), copies), flush=True)
+    walk.expect("%s: the pages printed" % what, pages == reference[1:4], True)
+    walk.expect("%s: the copies asked" % what, copies, COPIES)
+
+
+def said_unreadable(d, what, shot, window_of_message=None):
+    """The message that a page list cannot be read, naming what was typed: shot by its own
+    window and closed by OK."""
+    d.wait(lambda: d.ask("message").startswith("="), "the message of %s" % what, 30)
+    text = d.ask("message")
+    if "2;4" not in text or ("Nieprawidłowy spis stron do druku" not in text and "Nie można odczytać wyboru stron" not in text):
+        raise StepFailed("%s said %r" % (what, text))
+    print("  %s said: %s" % (what, text[1:].replace("\\n", " / ")), flush=True)
+    d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), shot)
+    d.click_rect(d.wait_rect("button OK"))
+    d.wait(lambda: not d.ask("message").startswith("="), "the message to close", 20)
+
+
+def page_range_walk(program, shots):
+    """"2-4" typed as the pages, as people write a range: with the walk's print server, the
+    layout library's print window and the own "Wydruk" each print the pages 2, 3 and 4 of the
+    return, in COPIES copies; "2;4" is said, naming it, and prints nothing, whether taken by
+    Tab or left in the field when "Drukuj" is pressed."""
+    server = PrintServer()
+    if not server.available():
+        print("page range walk: skipped, cupsd, lpadmin or cupsreject is not installed (cups-daemon, cups-client)")
+        return 0
+    if not shutil.which("pdftotext"):
+        print("page range walk: skipped, pdftotext is not installed (poppler-utils)")
+        return 0
+    shutil.rmtree(shots, ignore_errors=True)
+    server.start()
+    try:
+        d = Desktop(program, os.path.join(shots, "library"), 1280, 1000)
+        d.env["CUPS_SERVER"] = server.socket
+        if run_walk(d, "page range walk, the layout library's window",
+                    lambda d: (library_range_steps(d, server), gone_printer_steps(d, server))):
+            return 1
+        d = Desktop(program, os.path.join(shots, "own"), 1280, 1000)  # every tool bar of Wydruk in sight
+        d.env["CUPS_SERVER"] = server.socket
+        d.program = program_without_library(d, program)
+        return run_walk(d, "page range walk, Wydruk", lambda d: own_range_steps(d, server))
+    finally:
+        server.stop()
+
+
+def printed(d, server, what, button, gone):
+    """Clicks the print button: the new job's file once it is at the print server and the print
+    window is gone (gone())."""
+    before = len(server.job_files())
+    d.click_rect(d.wait_rect(button))
+    d.wait(lambda: len(server.job_files()) > before, "the job of %s at the print server" % what, 60)
+    d.wait(gone, "the print window to go after %s" % what, 30)
+    return os.path.join(server.jobs, sorted(server.job_files(), key=lambda j: int(j[4:-4]))[-1])
+
+
+def every_page(path):
+    """The pages of a job of every page of the return, to compare the range with."""
+    pages = job_pages(path)
+    print("  every page: %d pages" % len(pages), flush=True)
+    if len(pages) < 4:
+        raise StepFailed("the return prints %d pages, fewer than 4" % len(pages))
+    return pages
+
+
+def library_print(d, server, what):
+    """"Wykonaj.." of the layout library's print window."""
+    return printed(d, server, what, "widget b_Print", lambda: LIBRARY_TITLE not in d.state()["modal"])
+
+
+def library_range_steps(d, server):
+    walk.start(d)
+    walk.new_set(d, "PIT 37")
+
+    d.step("the layout library's print window: every page to the walk's queue, for the pages to compare")
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, QUEUE), "the queue %s chosen in the print window" % QUEUE, 60)
+    reference = every_page(library_print(d, server, "every page"))
+
+    d.step("\"%s\" typed as the pages, %d copies: the window reads it as pages 2 to 4" % (RANGE, COPIES))
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, QUEUE), "the queue %s chosen in the print window" % QUEUE, 60)
+    walk.expect("the pages the window takes for %r" % RANGE, typed(d, "e_Pages", RANGE), "2..4")
+    typed(d, "e_CopiesCount", str(COPIES))
+    d.window_shot(library_window(d), "library-range-typed")
+    jobs = len(server.job_files())
+    library_print(d, server, RANGE)
+    expect_range_job(server, jobs, reference, "the layout library's window")
+
+    d.step("\"2;4\" typed and left by Tab: said, naming it; with it still in the field \"Wykonaj..\" prints nothing")
+    open_library_window(d)
+    unreadable_not_printed(d, server, "e_Pages", "widget b_Print", "the library's window",
+                           lambda: LIBRARY_TITLE in d.state()["modal"])
+    d.window_shot(library_window(d), "library-unreadable-window")
+    close_library_window(d)
+
+
+def gone_printer_steps(d, server):
+    """A profile of a second queue, "Domowa", stored; the queue removed: the profile chosen and
+    "Wykonaj.." says before the print that its printer is not here and which one prints instead;
+    "Nie" prints nothing."""
+    d.step("a profile of the queue \"Domowa\" stored, the queue removed: the print says so and asks first")
+    server.admin("lpadmin", "-p", "Domowa", "-E", "-v", "tofile:" + server.jobs)
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, "Domowa"), "the queue Domowa in the print window's profiles", 60)
+    d.click_rect(d.wait_rect("widget b_ProfileMenu"))
+    d.wait(lambda: d.state()["popup"] != "-", "the profile menu to open", 20)
+    d.click_rect(d.wait_rect("menu Nowy profil drukowania"))
+    d.wait(lambda: "Tworzenie nowego profilu drukowania" in d.state()["modal"], "the profile editor", 20)
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"].startswith("QDialog;PrintForm;"), "the print window again", 20)
+    d.click_rect(d.wait_rect("button Akceptuj"))  # stored
+    close_library_window(d)
+    server.admin("lpadmin", "-x", "Domowa")
+    open_library_window(d)
+    d.wait(lambda: choose_profile(d, "Nowy Domowa"), "the profile of Domowa chosen", 60)
+    jobs = len(server.job_files())
+    d.click_rect(d.wait_rect("widget b_Print"))
+    d.wait(lambda: d.ask("message").startswith("="), "the question before the print", 30)
+    text = d.ask("message")
+    print("  the print asked: %s" % text[1:], flush=True)
+    if 'Drukarki "Domowa" z profilu "Nowy Domowa" nie ma w systemie.' not in text or '"%s"' % QUEUE not in text:
+        raise StepFailed("the print of the profile of a queue removed asked %r" % text)
+    d.window_shot(int(x(d, "xdotool", "getactivewindow").strip()), "gone-printer-question")
+    d.click_rect(d.wait_rect("button Nie"))
+    d.wait(lambda: not d.ask("message").startswith("="), "the question to close", 20)
+    walk.expect("jobs after \"Nie\"", len(server.job_files()), jobs)
+    close_library_window(d)
+
+
+def unreadable_not_printed(d, server, field, button, window, still_open):
+    """"2;4" typed as the pages and left by Tab, then the print button pressed with it still in
+    the field: each time said, naming it; no job, the window stays."""
+    jobs = len(server.job_files())
+    type_into(d, field, "2;4")
+    said_unreadable(d, window + ", left by Tab", "unreadable-tab")
+    d.click_rect(d.wait_rect(button))
+    said_unreadable(d, window + ", its print button", "unreadable-print")
+    if not still_open():
+        raise StepFailed("%s went after pages that do not read" % window)
+    walk.expect("jobs after pages that do not read", len(server.job_files()), jobs)
+
+
+def type_into(d, widget, text):
+    """Types over what the field holds and leaves it by Tab, as a person does."""
+    d.click_rect(d.wait_rect("widget " + widget))
+    d.key("ctrl+a")
+    d.type(text)
+    d.key("Tab")
+
+
+def own_print(d, server, what, button="Drukowanie"):
+    """The print button of Wydruk ("Drukowanie" of its tool bar, "Drukuj" of its simplified view)."""
+    return printed(d, server, what, "button " + button, lambda: frame_of(d, "Wydruk") is None)
+
+
+def own_window_on_queue(d):
+    """Wydruk opened, its advanced view (the pages field) and the walk's queue chosen."""
+    walk.menu(d, "Plik", "Drukuj")
+    d.wait(lambda: d.state()["modal"] != "-" or "Wydruk" in d.state()["active"], "the error question or Wydruk", 30)
+    if d.state()["modal"] != "-":
+        d.click_rect(d.wait_rect("button Nie"))  # a new return's empty fields: printed in spite of them
+    d.wait_state("active", "Wydruk", 30)
+    if d.rect("widget c_Pages") is None:
+        d.click_rect(d.wait_rect("button Zaawansowane >>"))
+        d.wait_rect("widget c_Pages", 20)
+    d.wait(lambda: choose_profile(d, QUEUE, "c_PrinterList"), "the queue %s chosen in Wydruk" % QUEUE, 60)
+
+
+def own_range_steps(d, server):
+    walk.start(d)
+    walk.new_set(d, "PIT 37")
+
+    d.step("Wydruk: every page to the walk's queue, for the pages to compare")
+    own_window_on_queue(d)
+    reference = every_page(own_print(d, server, "every page"))
+
+    d.step("\"%s\" typed as the pages, %d copies: Wydruk prints the pages 2 to 4" % (RANGE, COPIES))
+    own_window_on_queue(d)
+    type_into(d, "c_Pages", RANGE)
+    d.shot("own-range-typed")
+    # the copies in the simplified view (the advanced one's are past its tool bar's end)
+    d.click_rect(d.wait_rect("button Uproszczone >>"))
+    type_into(d, "e_Copies2", str(COPIES))
+    d.shot("own-copies-typed")
+    jobs = len(server.job_files())
+    own_print(d, server, RANGE, "Drukuj")
+    expect_range_job(server, jobs, reference, "Wydruk")
+
+    d.step("\"2;4\" typed and left by Tab: said, naming it; with it still in the field \"Drukowanie\" prints nothing")
+    own_window_on_queue(d)
+    unreadable_not_printed(d, server, "c_Pages", "button Drukowanie", "Wydruk", lambda: frame_of(d, "Wydruk") is not None)
+    d.shot("own-unreadable-window")
+    d.key("alt+F4")
+    d.wait(lambda: d.state()["modal"] != "-" or frame_of(d, "Wydruk") is None, "a question or Wydruk to close", 20)
+    if d.state()["modal"] != "-":
+        d.click_rect(d.wait_rect("button Nie"))  # the settings typed are not kept
+    d.wait(lambda: frame_of(d, "Wydruk") is None, "Wydruk to close", 20)
 
 
 def print_server_walk(program, shots):

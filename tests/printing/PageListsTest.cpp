@@ -64,10 +64,11 @@ TEST(PageSelectionText, ParsesAndWritesBack)
         {" 1", "[1]", "1"},
         {"   [1,2] 3 ", "[1,2] [3]", "[1,2],3"},
         {"1,", "[1]", "1"},
-        {"1-3", "[1] [3]", "1,3"},
-        {"[1-3]", "[1] [3]", "1,3"},
         // ranges, as the layout library's window reads them: each page of a range a sheet of
-        // its own, or a member of the group it stands in
+        // its own, or a member of the group it stands in; "1-3" as people write a range
+        {"1-3", "[1] [2] [3]", "1,2,3"},
+        {"[1-3]", "[1,2,3]", "[1,2,3]"},
+        {"S 4 - 2", "S[4] [3] [2]", "S 4,3,2"},
         {"1..3", "[1] [2] [3]", "1,2,3"},
         {"1 . . 3", "[1] [2] [3]", "1,2,3"},
         {"3..1,5", "[3] [2] [1] [5]", "3,2,1,5"},
@@ -119,7 +120,8 @@ TEST(PageSelectionText, ParsesAndWritesBack)
 // window prints; a range that does not read is said in Polish and prints nothing of itself.
 TEST(PageSelectionText, RangesGiveThePagesOfTheLibraryWindow)
 {
-    for (const char* text : {"1..3", "3..1", "1..3,5", "2, 4 .. 6", "6..4,1", "2x4", "1,2..2", "7..7", "1..3..1", "9..9999"}) {
+    for (const char* text : {"1..3", "3..1", "1..3,5", "2, 4 .. 6", "6..4,1", "2x4", "1,2..2", "7..7", "1..3..1", "9..9999",
+                             "2-4", "4-2", "2 - 4,6", "1-3..5"}) {
         SCOPED_TRACE(text);
         const formqel::TPagesTextReading window = formqel::ReadPagesText(QString::fromUtf8(text));
         ASSERT_TRUE(window.Error.isEmpty());
@@ -137,13 +139,25 @@ TEST(PageSelectionText, RangesGiveThePagesOfTheLibraryWindow)
         const char* error;
         const char* sheets;
     } bad[] = {
-        {"1..20000", "Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą.", "[1] [20000]"},
-        {"2,1..99999999999", "Nie można odczytać zakresu stron: '99999999999' nie jest poprawną liczbą całkowitą.",
+        {"1..20000", "Nie można odczytać wyboru stron \"1..20000\": '20000' nie jest poprawną liczbą całkowitą.",
+         "[1] [20000]"},
+        {"2,1..99999999999",
+         "Nie można odczytać wyboru stron \"2,1..99999999999\": '99999999999' nie jest poprawną liczbą całkowitą.",
          "[2] [1] []"},
         // more than ten thousand pages in one range
-        {"[1..6000..1]", "Nie można odczytać zakresu stron: tekst wybiera więcej niż 10000 stron.", "[1] [6000] [1]"},
+        {"[1..6000..1]", "Nie można odczytać wyboru stron \"[1..6000..1]\": tekst wybiera więcej niż 10000 stron.",
+         "[1] [6000] [1]"},
         // ... also in all: the second range is left as typed (its blank splitting the group)
-        {"1..6000,[3..6000]", "Nie można odczytać zakresu stron: tekst wybiera więcej niż 10000 stron.", nullptr},
+        {"1..6000,[3..6000]",
+         "Nie można odczytać wyboru stron \"1..6000,[3..6000]\": tekst wybiera więcej niż 10000 stron.", nullptr},
+        // a character the text does not take, once the ranges are written out: lower-case
+        // letters (an "s" is no wait), a sign or a point that is no range, other marks
+        {"abc", "Nie można odczytać wyboru stron \"abc\": znak 'a' nie należy do spisu stron.", ""},
+        {"s 1,2", "Nie można odczytać wyboru stron \"s 1,2\": znak 's' nie należy do spisu stron.", "[] [1] [2]"},
+        {"2-", "Nie można odczytać wyboru stron \"2-\": znak '-' nie należy do spisu stron.", "[2]"},
+        {"[A=-90 1]", "Nie można odczytać wyboru stron \"[A=-90 1]\": znak '-' nie należy do spisu stron.", "[] [90,1]"},
+        {"1.5", "Nie można odczytać wyboru stron \"1.5\": znak '.' nie należy do spisu stron.", "[1] [5]"},
+        {"2;4", "Nie można odczytać wyboru stron \"2;4\": znak ';' nie należy do spisu stron.", "[2] [4]"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);

@@ -277,7 +277,8 @@ TEST_F(PrintWindow, ARangeInThePagesBoxReadsAsTheLibraryWindowReadsIt)
 
     pages(QStringLiteral("1..20000"));
     ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].text, QStringLiteral("Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą."));
+    EXPECT_EQ(ui->shown[0].text,
+              QStringLiteral("Nie można odczytać wyboru stron \"1..20000\": '20000' nie jest poprawną liczbą całkowitą."));
     EXPECT_EQ(frame->Sheet()->GetPagesText(), QStringLiteral("[4,3]"));
     EXPECT_EQ(frame->c_PagesList->count(), 1);
 }

@@ -2,7 +2,8 @@
 # printexport as a batch user meets it.
 #   printexport.sh PRINTEXPORT pages SET: page selections that name no page of the document print
 #     nothing (status 1, a Polish message, no job); a page of the document with a blank sheet
-#     still prints; "1..3" prints pages 1 to 3, a range too long is refused in Polish.
+#     still prints; "1..3" and "2-4" print their ranges, a range too long or a character outside
+#     the text is refused in Polish.
 #   printexport.sh PRINTEXPORT set SET: the whole set by default, a title in the PDF, --help
 #     saying what each --what means, a profile stored by --profile applying to no later print, a name
 #     taken refused with nothing printed, an output that names the files written and an error output
@@ -22,7 +23,7 @@ pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 
 case $mode in
 pages)
-  for pages in '-' 'a-b' 'S' '12345678901234567890' '0' '99'; do
+  for pages in 'S' '12345678901234567890' '0' '99'; do
     rm -f "$work/out.pdf"
     "$tool" "$set" --print "$work/out.pdf" "--pages=$pages" >"$work/stdout" 2>"$work/stderr"
     rc=$?
@@ -39,14 +40,22 @@ pages)
   [ "$(pages "$work/range.pdf")" = 3 ] || fail "pages '1..3' printed $(pages "$work/range.pdf") pages, not 3"
   "$tool" "$set" --print "$work/range.pdf" "--pages=[3 .. 1]" >/dev/null 2>&1 || fail "pages '[3 .. 1]': status $?"
   [ "$(pages "$work/range.pdf")" = 1 ] || fail "pages '[3 .. 1]' printed $(pages "$work/range.pdf") sheets, not one"
-  rm -f "$work/out.pdf"
-  "$tool" "$set" --print "$work/out.pdf" --pages 1..20000 >"$work/stdout" 2>"$work/stderr"
-  rc=$?
-  [ "$rc" = 1 ] || fail "pages '1..20000': status $rc, not 1"
-  grep -qF "Nie można odczytać zakresu stron: '20000' nie jest poprawną liczbą całkowitą." "$work/stderr" ||
-    fail "pages '1..20000': no message: $(cat "$work/stderr")"
-  [ ! -e "$work/out.pdf" ] || fail "pages '1..20000': a job was printed"
-  echo "printexport: selections of no page of the document print nothing; a page with a blank one prints; ranges read"
+  # ... and "2-4", as people write a range, pages 2 to 4
+  "$tool" "$set" --print "$work/range.pdf" --pages 2-4 >"$work/stdout" 2>"$work/stderr" || fail "pages '2-4': status $?: $(cat "$work/stderr")"
+  [ "$(pages "$work/range.pdf")" = 3 ] || fail "pages '2-4' printed $(pages "$work/range.pdf") pages, not 3"
+  # a text that does not read is refused in Polish, naming it, before anything is printed
+  for bad in "1..20000|'20000' nie jest poprawną liczbą całkowitą" "-|znak '-' nie należy do spisu stron" \
+             "a-b|znak 'a' nie należy do spisu stron" "2;4|znak ';' nie należy do spisu stron"; do
+    pages=${bad%%|*} why=${bad#*|}
+    rm -f "$work/out.pdf"
+    "$tool" "$set" --print "$work/out.pdf" "--pages=$pages" >"$work/stdout" 2>"$work/stderr"
+    rc=$?
+    [ "$rc" = 1 ] || fail "pages '$pages': status $rc, not 1"
+    grep -qF "Nie można odczytać wyboru stron \"$pages\": $why." "$work/stderr" ||
+      fail "pages '$pages': no message: $(cat "$work/stderr")"
+    [ ! -e "$work/out.pdf" ] || fail "pages '$pages': a job was printed"
+  done
+  echo "printexport: selections of no page of the document print nothing; a page with a blank one prints; ranges read; texts that do not read refused"
   ;;
 set)
   "$tool" --help >"$work/help" 2>&1 || fail "--help: status $?"

@@ -14,7 +14,7 @@
 // (default A); --zoom in percent (default 200). --print prints the first document through the
 // program's own print window on a fake A4 printer whose jobs are PDF files (OUT, then OUT-2 ...
 // for further jobs), with the page-selection text, orientation and range of sheets given and
-// every prompt answered OK (a range of the page text that does not read is an error). No stored
+// every prompt answered OK (a page text that does not read is an error, nothing printed). No stored
 // print profile applies to it; --profile stores the settings printed as a new profile NAME,
 // which both print windows offer but do not choose (a NAME another profile has already is
 // refused, nothing printed). Prints the files

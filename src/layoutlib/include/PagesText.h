@@ -4,13 +4,13 @@
 // types ("1..3,5", "6..4", "2x4") and as the program's own print window reads the ranges of
 // its page-selection text: one reading for both. Header only, like the interface beside it.
 //
-// All blanks are removed and every ".." becomes "x". A number begins with a digit, "+" or "-"
-// and goes on with digits; "," and "x" end it and are the separator of the next one; any other
-// character is skipped without ending a number (so "1-3" reads as 13). After "," (or at the
-// start) a number is one page; after "x" it closes a range from the last page read (-1 when
-// none, so "..3" is 0, 1, 2, 3), upward or downward. A sign alone, a value beyond 32 bits, a
-// range of more than kMaxPagesRange numbers or more than kMaxPagesRange pages in all is an
-// error, said in Polish.
+// All blanks are removed and every ".." becomes "x", as does a "-" after the digits of a number
+// ("2-4", as people write a range and the system's print dialogs read it). A number begins with
+// a digit, "+" or "-" and goes on with digits; "," and "x" end it and are the separator of the
+// next one. After "," (or at the start) a number is one page; after "x" it closes a range from
+// the last page read (-1 when none, so "..3" is 0, 1, 2, 3), upward or downward. Any other
+// character, a sign alone, a value beyond 32 bits, a range of more than kMaxPagesRange numbers
+// or more than kMaxPagesRange pages in all is an error, said in Polish.
 
 #include <QString>
 
@@ -90,6 +90,9 @@ inline TPagesTextReading ReadPagesText(const QString& Text)
                 c = QLatin1Char('x');
             }
         }
+        const bool digits = !cur.isEmpty() && cur.back().isDigit();
+        if (c == QLatin1Char('-') && digits)
+            c = QLatin1Char('x');
         if (c == QLatin1Char(',') || c == QLatin1Char('x')) {
             if (!finish())
                 return r;
@@ -98,6 +101,10 @@ inline TPagesTextReading ReadPagesText(const QString& Text)
             cur += c;
         } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && cur.isEmpty()) {
             cur += c;
+        } else {
+            r.Error = QStringLiteral("znak '%1' nie należy do spisu stron").arg(c);
+            r.Pages.clear();
+            return r;
         }
     }
     finish();

@@ -1,5 +1,7 @@
 #include "layoutlib/print/PagesSetup.h"
 
+#include "layoutlib/include/PagesText.h"
+
 #include "layoutlib/model/Kvd2Classes.h"
 #include "layoutlib/model/Kvd2Documents.h"
 #include "layoutlib/model/Kvd2Graphics.h"
@@ -373,22 +375,21 @@ TPagesToPrint SelectPagesToPrint(const TPagesToPrint& All, const QString& List, 
 {
     if (List.trimmed().isEmpty())
         return All;
-    TPagesToPrint out;
-    for (QString part : List.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        part = part.trimmed();
-        part.replace(QLatin1String(".."), QLatin1String("-"));
-        const QStringList ends = part.split(QLatin1Char('-'));
-        bool ok1 = false, ok2 = true;
-        const int from = ends.value(0).trimmed().toInt(&ok1);
-        const int to = ends.size() == 2 ? ends[1].trimmed().toInt(&ok2) : from;
-        if (!ok1 || !ok2 || ends.size() > 2 || from < 1 || to < from) {
-            if (Error)
-                *Error = QStringLiteral("Nieprawidłowa lista arkuszy: %1").arg(List);
-            return {};
-        }
-        for (int n = from; n <= std::min(to, int(All.size())); ++n)
-            out.push_back(All[size_t(n) - 1]);
+    // read as the print window reads its pages text; a sheet is counted from 1
+    const TPagesTextReading reading = ReadPagesText(List);
+    QString why = reading.Error;
+    for (size_t i = 0; why.isEmpty() && i < reading.Pages.size(); ++i)
+        if (reading.Pages[i] < 1)
+            why = QStringLiteral("arkusze są liczone od 1");
+    if (!why.isEmpty()) {
+        if (Error)
+            *Error = QStringLiteral("Nieprawidłowa lista arkuszy: %1 (%2)").arg(List, why);
+        return {};
     }
+    TPagesToPrint out;
+    for (const int n : reading.Pages)
+        if (n <= int(All.size()))
+            out.push_back(All[size_t(n) - 1]);
     return out;
 }
 

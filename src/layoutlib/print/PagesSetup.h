@@ -129,8 +129,10 @@ void CreateOrgPagesSetup(TKVD2VCLFormuls* Formuls, bool DualPagesMode, TPagesSet
 // The sheets of the setup in order, padding pages of the definitions marked as empty.
 TPagesToPrint AllPagesToPrint(TKVD2VCLFormuls* Formuls, bool DualPagesMode, const TPagesSetup& Setup);
 
-// The sheets of All whose numbers (1-based) the list names: "1..8", "2,4", "1-3,7"; an empty
-// list takes all. A list that cannot be read gives Error in Polish and nothing.
+// The sheets of All whose numbers (1-based) the list names, read as the print window's pages
+// text (layoutlib/include/PagesText.h: "1..8", "2,4", "1-3,7", "8..1"); numbers past the last
+// sheet are passed over; an empty list takes all. A list that cannot be read, or a number below
+// 1, gives Error in Polish and nothing.
 TPagesToPrint SelectPagesToPrint(const TPagesToPrint& All, const QString& List, QString* Error);
 
 }  // namespace formqel

@@ -3,6 +3,7 @@
 #include "base/Rounding.h"
 #include "layoutlib/include/PagesText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -346,7 +347,7 @@ TLogPagesRec* TLogPagesList::FindByNumber(int Number) const
 
 QString PagesTextHint()
 {
-    return QStringLiteral("Strony do wydruku po przecinku, np. 1,2,3; 1..3 – strony od 1 do 3 (3..1 – w odwrotnej "
+    return QStringLiteral("Strony do wydruku po przecinku, np. 1,2,3; 1..3 lub 1-3 – strony od 1 do 3 (3..1 – w odwrotnej "
                           "kolejności); [1,2] – dwie strony na jednym arkuszu; S przed stroną – oczekiwanie przed jej "
                           "wydrukiem.");
 }
@@ -358,7 +359,7 @@ bool isAsciiDigit(QChar C)
     return C.unicode() >= '0' && C.unicode() <= '9';
 }
 
-// The end of the range mark ("..", ". .", "x", with blanks around) that begins at or after
+// The end of the range mark ("..", ". .", "x", "-", with blanks around) that begins at or after
 // From, or -1 when none is there.
 qsizetype rangeMarkEnd(const QString& Text, qsizetype From)
 {
@@ -366,7 +367,7 @@ qsizetype rangeMarkEnd(const QString& Text, qsizetype From)
     qsizetype i = From;
     while (i < n && Text[i].isSpace())
         ++i;
-    if (i < n && Text[i] == QLatin1Char('x')) {
+    if (i < n && (Text[i] == QLatin1Char('x') || Text[i] == QLatin1Char('-'))) {
         ++i;
     } else if (i < n && Text[i] == QLatin1Char('.')) {
         ++i;
@@ -387,7 +388,7 @@ qsizetype rangeMarkEnd(const QString& Text, qsizetype From)
 
 QString ExpandPageRanges(const QString& Text, QString* Error)
 {
-    if (!Text.contains(QLatin1Char('.')) && !Text.contains(QLatin1Char('x')))
+    if (!Text.contains(QLatin1Char('.')) && !Text.contains(QLatin1Char('x')) && !Text.contains(QLatin1Char('-')))
         return Text;
     QString out;
     const qsizetype n = Text.size();
@@ -438,8 +439,15 @@ QString ExpandPageRanges(const QString& Text, QString* Error)
 QString PagesTextError(const QString& Text)
 {
     QString error;
-    ExpandPageRanges(Text, &error);
-    return error.isEmpty() ? error : QStringLiteral("Nie można odczytać zakresu stron: %1.").arg(error);
+    const QString expanded = ExpandPageRanges(Text, &error);
+    // what is left once the ranges are written out: the syntax's own characters only
+    const auto outside = [](QChar C) {
+        return !isAsciiDigit(C) && !C.isSpace() && !QStringView(u",()[]{}SA=").contains(C);
+    };
+    if (error.isEmpty())
+        if (const auto at = std::find_if(expanded.begin(), expanded.end(), outside); at != expanded.end())
+            error = QStringLiteral("znak '%1' nie należy do spisu stron").arg(*at);
+    return error.isEmpty() ? error : QStringLiteral("Nie można odczytać wyboru stron \"%1\": %2.").arg(Text, error);
 }
 
 void TLogPagesList::Clear()

@@ -101,14 +101,15 @@ public:
 // What the page-selection text of the own print window holds, for its box's hint and the
 // command line.
 QString PagesTextHint();
-// The text with each range of pages ("1..3", "6..4", "2x4", blanks allowed around "..")
-// written out as its pages joined by ",", read as the layout library's print window reads
+// The text with each range of pages ("1..3", "6..4", "2x4", "2-4", blanks allowed around the
+// mark) written out as its pages joined by ",", read as the layout library's print window reads
 // them (layoutlib/include/PagesText.h), so that one text gives the same pages in both
 // windows. A range that does not read is left as typed and the first such error, in Polish,
 // goes to Error.
 QString ExpandPageRanges(const QString& Text, QString* Error = nullptr);
-// Why the ranges of a page-selection text do not read ("Nie można odczytać zakresu stron:
-// ..."), or an empty text when they do.
+// Why a page-selection text does not read ("Nie można odczytać wyboru stron "...": ..."): a
+// range that does not read, or a character outside the syntax (lower-case letters, a sign, a
+// point left once the ranges are written out); an empty text when it reads.
 QString PagesTextError(const QString& Text);
 
 class TLogPagesList {

@@ -14,15 +14,24 @@ TEST(Kvd2Base, PageListsParseAndPrint)
         std::vector<int> pages;
     } parse[] = {
         {"1..3,5", {1, 2, 3, 5}}, {"5..3", {5, 4, 3}}, {"..3", {0, 1, 2, 3}}, {"3..3", {3}},
-        {"2, 4 .. 6", {2, 4, 5, 6}}, {"6..4,1", {6, 5, 4, 1}}, {"abc", {}}, {"1,,2", {1, 2}},
-        {"1-3", {13}}, {"2x4", {2, 3, 4}},
+        {"2, 4 .. 6", {2, 4, 5, 6}}, {"6..4,1", {6, 5, 4, 1}}, {"1,,2", {1, 2}}, {"2x4", {2, 3, 4}},
+        // a "-" after a number's digits is a range, as people write one; before them a sign
+        {"2-4", {2, 3, 4}}, {"4-2", {4, 3, 2}}, {" 2 - 4 ,6", {2, 3, 4, 6}}, {"1-3..5", {1, 2, 3, 4, 5}},
+        {"-3", {-3}}, {"2,-3", {2, -3}}, {"2-", {2}},
     };
     for (const auto& c : parse)
         EXPECT_EQ(ParsePagesText(QString::fromUtf8(c.text)), c.pages) << c.text;
     // a sign alone, a value beyond 32 bits and a range beyond 10 000 numbers are errors
-    // ... and so are more than 10 000 pages in all
-    for (const char* bad : {"-", "99999999999", "1..20000", "..10000", "1..6000..1", "..9999,1"})
+    // ... and so are more than 10 000 pages in all, and any character outside the text's
+    for (const char* bad : {"-", "99999999999", "1..20000", "..10000", "1..6000..1", "..9999,1", "abc", "1;3", "1.5",
+                            "2+3", "2 4a", "1,S,2", "2\u20134"})
         EXPECT_THROW(ParsePagesText(QString::fromUtf8(bad)), EConvertError) << bad;
+    try {
+        ParsePagesText(QStringLiteral("1,2a"));
+        ADD_FAILURE() << "1,2a read";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("znak 'a' nie należy do spisu stron"));
+    }
     EXPECT_EQ(ParsePagesText(QStringLiteral("..9999")).size(), 10000u);
 
     const struct {

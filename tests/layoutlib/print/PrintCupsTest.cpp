@@ -105,6 +105,55 @@ TEST(FormQelPrintCups, AJobThroughThePrintServerLandsInItsFile)
     EXPECT_NE(gone.ID(), QStringLiteral("no-such-queue"));
 }
 
+// A stored profile whose queue is gone (the print system gives its default queue in its place):
+// before the print the person is told so and which printer prints instead, and asked; "Nie"
+// prints nothing, "Tak" prints there. With no default printer to take its place it is said and
+// nothing is printed (not met here: the print system takes the server's only queue as its
+// default). A profile whose queue is there prints without a word.
+TEST(FormQelPrintCupsGone, AProfileWhoseQueueIsGoneIsSaidBeforeThePrint)
+{
+    TPrivateCupsd cupsd;
+    QString why;
+    if (!cupsd.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+    TScriptedLib lib;
+    int answer = ID_NOANSWER;
+    LibSeams().MessageBox = [&](const QString& Text, const QString&, int) {
+        lib.Shown << Text;
+        return answer;
+    };
+    const QString queue = cupsd.Queue();
+    PrintOfDocuments documents(LayoutFixture(QStringLiteral("two_defs.kvd2")),
+                               {{{QStringLiteral("B"), QStringLiteral("ZAL_B"), QStringLiteral("1")}}});
+    TKVD2VCLCustomPrinterFrame frame;
+    frame.SetFormuls(&documents.formuls);
+    frame.SetProfileListData(StrToHexUTF8(QStringLiteral("U1=\"NAME=Mój domowy\",CN=TTARVIKLIBPrinter,PID=Domowa\r\n"
+                                                         "U2=\"NAME=Biurowy\",CN=TTARVIKLIBPrinter,PID=%1")
+                                              .arg(queue)));
+    const QString gone = QStringLiteral("Drukarki \"Domowa\" z profilu \"Mój domowy\" nie ma w systemie.");
+
+    // the print system gives the server's only queue in its place: said and asked
+    frame.SetProfileID(QStringLiteral("U1"));
+    ASSERT_EQ(frame.ProfileID(), QStringLiteral("U1"));
+    ASSERT_EQ(frame.PrintDocumentViewer()->Printer()->ID(), queue);
+    lib.Shown.clear();
+    frame.Print();
+    const QString asked = gone + QStringLiteral(" Wydruk pójdzie na drukarkę domyślną \"%1\". Drukować?").arg(queue);
+    EXPECT_EQ(lib.Shown.join(QLatin1Char('|')).toStdString(), asked.toStdString());
+    EXPECT_TRUE(cupsd.JobFiles().isEmpty());
+    answer = ID_YESANSWER;
+    frame.Print();
+    EXPECT_EQ(cupsd.WaitForJobs(1).size(), 1);
+    EXPECT_EQ(lib.Shown.value(1), asked);
+
+    // the queue's own profile: nothing said
+    frame.SetProfileID(QStringLiteral("U2"));
+    lib.Shown.clear();
+    frame.Print();
+    EXPECT_EQ(cupsd.WaitForJobs(2).size(), 2);
+    EXPECT_TRUE(lib.Shown.isEmpty()) << lib.Shown.join(QLatin1Char('\n')).toStdString();
+}
+
 // A print server that takes connections and answers nothing: the print window waits a few
 // seconds for its printers, serving its events meanwhile, opens with the PDF profile and says
 // why no printer is listed; once the server answers again its printers are back.

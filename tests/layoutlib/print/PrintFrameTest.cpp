@@ -121,14 +121,15 @@ TEST(FormQelFramePages, PagesTextsReadAndWriteWithStopsAndBadTextsThrow)
         {" 4 .. 2 ", 0, false, "4 3 2", "4..2"},         // blanks ignored, falling ranges
         {"1,2,3,4", 4, true, "1 2 3 p4", "1..4"},        // the last page of a padded document
         {"1,2,3,4", 0, true, "1 2 3 4", "1..4"},         // with all documents no padding
-        {"1,S,2", 0, false, "1 2", "1,2"},               // an upper-case S is no stop
+        {"2-4,s,6-5", 0, false, "2 3 4 s6 5", "2..4,s,6,5"},  // ranges as people write them
     };
     for (const Case& c : cases) {
         const TPagesToPrint l = ParsePagesToPrint(QString::fromUtf8(c.text), c.last, c.padding);
         EXPECT_EQ(Shape(l), QString::fromUtf8(c.shape)) << c.text;
         EXPECT_EQ(PagesToPrintText(l), QString::fromUtf8(c.written)) << c.text;
     }
-    for (const char* bad : {"1..2000000000", "99999999999999", "1,2..20000"})
+    // an upper-case S is no stop: a character the text does not take, as a letter is
+    for (const char* bad : {"1..2000000000", "99999999999999", "1,2..20000", "1,S,2", "2 bis 4"})
         EXPECT_THROW(ParsePagesToPrint(QString::fromUtf8(bad)), EConvertError) << bad;
 }
 
@@ -211,14 +212,31 @@ TEST(FormQelFrame, TypedPagesAndOrderBoxesBuildTheListAndBadTextsAreSaid)
     // pages beyond the documents drop out
     d.typePages(QStringLiteral("3..7"));
     EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("3 4"));
-    // texts the reader refuses: a Polish message, the list stays
-    for (const char* bad : {"1..2000000000", "99999999999999"}) {
+    // texts the reader refuses, and texts that name no sheet of the documents (they would print
+    // every sheet): a Polish message naming the text, the list stays
+    const struct {
+        const char* text;
+        const char* why;
+    } bad[] = {
+        {"1..2000000000", "'2000000000' nie jest poprawną liczbą całkowitą"},
+        {"99999999999999", "'99999999999999' nie jest poprawną liczbą całkowitą"},
+        {"2;4", "znak ';' nie należy do spisu stron"},
+        {"24", "spis nie wskazuje żadnej strony dokumentu (strony do wydruku: 1..4)"},
+        {"0", "spis nie wskazuje żadnej strony dokumentu (strony do wydruku: 1..4)"},
+        {"5-9", "spis nie wskazuje żadnej strony dokumentu (strony do wydruku: 1..4)"},
+    };
+    for (const auto& c : bad) {
         s.shown.clear();
-        d.typePages(QString::fromUtf8(bad));
-        ASSERT_EQ(s.shown.size(), 1) << bad;
-        EXPECT_TRUE(s.shown[0].startsWith(QStringLiteral("Nieprawidłowy spis stron do druku"))) << bad;
+        d.typePages(QString::fromUtf8(c.text));
+        ASSERT_EQ(s.shown.size(), 1) << c.text;
+        EXPECT_EQ(s.shown[0], QStringLiteral("Nieprawidłowy spis stron do druku: %1\n%2").arg(QString::fromUtf8(c.text), QString::fromUtf8(c.why)));
         EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("3 4"));
     }
+    // "2-4" is the pages 2 to 4
+    s.shown.clear();
+    d.typePages(QStringLiteral("2-4"));
+    EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("2 3 4"));
+    EXPECT_TRUE(s.shown.isEmpty());
     // a blank text gives the default list back; odd first and even reversed rearrange it
     d.typePages(QString());
     EXPECT_EQ(Shape(d.frame.PagesToPrint()), QStringLiteral("1 2 3 4"));
@@ -254,6 +272,17 @@ TEST(FormQelFrame, TheActionMakesAPdfOfThePagesToPrintUnderTheChosenName)
     EXPECT_EQ(s.shown, QStringList{QStringLiteral("Plik PDF zapisano:\n") + s.answer + QStringLiteral(".PDF")});
     EXPECT_EQ(PdfPageCount(s.answer + QStringLiteral(".PDF")), 2);
     EXPECT_TRUE(run->isEnabled());
+    // pages typed and not yet taken that do not read: said, and no file is asked for
+    auto* pages = d.child<QLineEdit>("e_Pages");
+    pages->setFocus();
+    pages->clear();
+    QTest::keyClicks(pages, QStringLiteral("1,x4a"));
+    s.shown.clear();
+    s.asked.clear();
+    run->click();
+    ASSERT_EQ(s.shown.size(), 1);
+    EXPECT_TRUE(s.shown[0].startsWith(QStringLiteral("Nieprawidłowy spis stron do druku: 1,x4a\n"))) << s.shown[0].toStdString();
+    EXPECT_TRUE(s.asked.isEmpty());
 }
 
 TEST(FormQelFrame, PrintingOnThePdfProfileSaysWhereTheFileWentOrWhyItDidNot)

@@ -108,6 +108,24 @@ void TKVD2VCLCustomPrinterFrame::UsePrinterOf(const TRProfileInfo& Profile)
     FViewer->Printer()->SetID(Profile.PrinterID);
 }
 
+bool TKVD2VCLCustomPrinterFrame::ProfilePrinterTold()
+{
+    const TRProfileInfo* profile = GetProfileInfo(FProfileIndex);
+    TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
+    if (!profile || profile->PrinterClass != QLatin1String(SystemPrinterClass) || profile->PrinterID.isEmpty() || !printer ||
+        printer->IsPdf() || printer->ID() == profile->PrinterID)
+        return true;
+    const QString gone = QStringLiteral("Drukarki \"%1\" z profilu \"%2\" nie ma w systemie.").arg(profile->PrinterID, profile->Name);
+    if (printer->ID().isEmpty()) {
+        ShowLibMessageBox(gone + QStringLiteral(" Nie ma też drukarki domyślnej, która by ją zastąpiła: wybierz inną drukarkę. "
+                                                "Nic nie wydrukowano."),
+                          QStringLiteral("UWAGA!"), MB_ICONEXCLAMATION);
+        return false;
+    }
+    return ShowLibMessageBox(gone + QStringLiteral(" Wydruk pójdzie na drukarkę domyślną \"%1\". Drukować?").arg(printer->ID()),
+                             QStringLiteral("UWAGA!"), MB_YESNOBUTTONS | MB_ICONQUESTION) == ID_YESANSWER;
+}
+
 void TKVD2VCLCustomPrinterFrame::SetProfileIndex(int Index)
 {
     if (Index == FProfileIndex || Index < 0 || Index >= int(FProfileList.size()))

@@ -51,6 +51,15 @@ TPagesToPrint ParsePagesToPrint(const QString& Text, int LastPageNo, bool LastIs
     return list;
 }
 
+QString NoPagesToPrintText(const TPagesToPrint& List, int MaxPageNo)
+{
+    if (MaxPageNo <= 0 ||
+        std::any_of(List.begin(), List.end(), [MaxPageNo](const TRPagesToPrint& e) { return e.PageNo >= 1 && e.PageNo <= MaxPageNo; }))
+        return {};
+    return QStringLiteral("spis nie wskazuje żadnej strony dokumentu (strony do wydruku: %1)")
+        .arg(MaxPageNo == 1 ? QStringLiteral("1") : QStringLiteral("1..%1").arg(MaxPageNo));
+}
+
 QString PagesToPrintText(const TPagesToPrint& List)
 {
     QString text;

@@ -13,6 +13,10 @@ namespace formqel {
 // documents shown); the entry of that number becomes a padding entry when LastIsPadding.
 // Throws EConvertError (in Polish) for a number the page-list reader does not take.
 TPagesToPrint ParsePagesToPrint(const QString& Text, int LastPageNo = 0, bool LastIsPadding = false);
+// Why a list read from a pages text prints nothing of documents of MaxPageNo sheets, in Polish:
+// it names none of their sheets (pages past them drop out, so it would print the default list
+// in its place); empty when it names one, or when there are no sheets.
+QString NoPagesToPrintText(const TPagesToPrint& List, int MaxPageNo);
 // Writes a list back as a pages text; a stop on the first entry is not written.
 QString PagesToPrintText(const TPagesToPrint& List);
 // How ArrangePages orders a list (each switch off unless set).

@@ -655,33 +655,44 @@ void TKVD2VCLCustomPrinterFrame::ChangeVisible(int Step)
     RepaintViewer(false);
 }
 
-void TKVD2VCLCustomPrinterFrame::CommitPagesEdit()
+bool TKVD2VCLCustomPrinterFrame::CommitPagesEdit()
 {
-    if (FPagesModified)
-        ApplyPagesText();
+    if (!FPagesModified)
+        return true;
+    return !FPagesRefusedNow && ApplyPagesText();
 }
 
-void TKVD2VCLCustomPrinterFrame::ApplyPagesText()
+bool TKVD2VCLCustomPrinterFrame::ApplyPagesText()
 {
     C->TimerEPages->stop();
     if (IsUpdateFrame || !FFormuls)
-        return;
+        return true;
     const QString text = C->e_Pages->text();
     TPagesToPrint parsed;
     TKVD2FormulData* doc = FFormulDataIndex >= 0 ? ShownDocument() : nullptr;
     TKVD2FormulDefinition* def = doc ? doc->FormulDefinition() : nullptr;
     if (!text.trimmed().isEmpty()) {
+        QString error;
         try {
             const int last = def ? SheetCount(def) : 0;
             parsed = ParsePagesToPrint(text, last, last > 0 && SheetIsPadding(def, last - 1));
+            error = NoPagesToPrintText(parsed, MaxPageNum());
         } catch (const std::exception& e) {
-            FPagesModified = false;
-            ShowLibMessageBox(QStringLiteral("Nieprawidłowy spis stron do druku: %1\n%2").arg(text, QString::fromStdString(e.what())),
+            error = QString::fromStdString(e.what());
+        }
+        if (!error.isEmpty()) {
+            // the text stays for the person to mend, and stays untaken: a print asks it again
+            FRefusedPagesText = text;
+            FPagesRefusedNow = true;
+            ShowLibMessageBox(QStringLiteral("Nieprawidłowy spis stron do druku: %1\n%2").arg(text, error),
                               QStringLiteral("Błąd !"), MB_ICONHAND);
+            QTimer::singleShot(0, this, [this] { FPagesRefusedNow = false; });
             UpdateFrame();
-            return;
+            return false;
         }
     }
+    FRefusedPagesText.clear();
+    FPagesRefusedNow = false;
     OddFirstPrint = false;
     EvenInReverseOrderPrint = false;
     IsUpdateFrame = true;
@@ -702,6 +713,7 @@ void TKVD2VCLCustomPrinterFrame::ApplyPagesText()
     RefillVisiblePages();
     RepaintViewer(false);
     UpdateFrame();
+    return true;
 }
 
 // ---- page layout --------------------------------------------------------------------------------
@@ -794,7 +806,9 @@ void TKVD2VCLCustomPrinterFrame::UpdateSheetControls()
         C->c_proportional->setChecked(method == psm_ProportionalJustify);
     if (!C->e_Scale->hasFocus())
         C->e_Scale->setEditText(method == psm_scale && setup ? QString::number(setup->Scale.scaleX) : QString());
-    if (!(C->e_Pages->hasFocus() && FPagesModified && !C->e_Pages->text().trimmed().isEmpty())) {
+    const bool typing = C->e_Pages->hasFocus() && FPagesModified && !C->e_Pages->text().trimmed().isEmpty();
+    const bool refused = FPagesModified && !FRefusedPagesText.isEmpty() && C->e_Pages->text() == FRefusedPagesText;
+    if (!typing && !refused) {
         C->e_Pages->setText(PagesToPrintText(PagesToPrint()));
         FPagesModified = false;
     }
@@ -917,9 +931,11 @@ void TKVD2VCLCustomPrinterFrame::TellSaved(const TTARVIKLIBPDFPrinter& Pdf)
 
 void TKVD2VCLCustomPrinterFrame::Print()
 {
-    CommitPagesEdit();
+    // pages typed that do not read print nothing: said when they were taken
+    if (!CommitPagesEdit())
+        return;
     TTARVIKLIBCustomPrinter* printer = FViewer->Printer();
-    if (printer->Printing() || !FFormuls)
+    if (printer->Printing() || !FFormuls || !ProfilePrinterTold())
         return;
     bool close = false;
     Guarded([&] {
@@ -955,8 +971,7 @@ void TKVD2VCLCustomPrinterFrame::Print()
 
 void TKVD2VCLCustomPrinterFrame::SaveToPDF(bool Mail)
 {
-    CommitPagesEdit();
-    if (!FFormuls)
+    if (!CommitPagesEdit() || !FFormuls)
         return;
     TTARVIKLIBCustomPrinter* viewerPrinter = FViewer->Printer();
     auto* pdfProfile = dynamic_cast<TTARVIKLIBPDFPrinter*>(viewerPrinter);

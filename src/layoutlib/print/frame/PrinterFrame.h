@@ -100,8 +100,9 @@ public:
     const TRPagesToPrint& PageVisible() const { return FPageVisible; }
     // Shows the entry of the list whose page index is Index.
     void SetPageIndex(int Index);
-    // Applies a modified pages text (Enter, leaving the field, the typing pause).
-    void CommitPagesEdit();
+    // Applies a modified pages text (Enter, leaving the field, the typing pause). False when
+    // the text does not read or names a page the documents do not have: said, nothing taken.
+    bool CommitPagesEdit();
 
     void UpdateFrame();
     void RepaintViewer(bool Repaint);
@@ -226,6 +227,10 @@ private:
     std::function<void()> Posted(std::function<void(TKVD2VCLCustomPrinterFrame*)> Command);
     // The viewer's printer object of the profile's class, set to the profile's printer.
     void UsePrinterOf(const TRProfileInfo& Profile);
+    // Before a print on a printer of the system: when the profile's queue is gone (the print
+    // system gave its default one in its place) the person is told so and which printer prints
+    // instead, and asked; false when nothing is to be printed.
+    bool ProfilePrinterTold();
     // Makes the new profile at Index current with the settings shown.
     void TakeOverSettings(int Index);
     void FillCorrectionDeleteMenu(QMenu* Menu);
@@ -237,7 +242,7 @@ private:
     void RebuildTabs();
     void FillLayers();
     void RefillVisiblePages();
-    void ApplyPagesText();
+    bool ApplyPagesText();
     void ClearWorking();
     int DocumentOffset(int Index) const;
     int SheetCount(TKVD2FormulDefinition* Def) const;
@@ -285,6 +290,10 @@ private:
     bool IsUpdateFrame = false;
     bool IsUpdate_e_VisiblePage = false;
     bool FPagesModified = false;
+    // A pages text refused: kept in the field until changed; within the event that said so
+    // (Enter, which also presses the window's default button) nothing prints.
+    QString FRefusedPagesText;
+    bool FPagesRefusedNow = false;
     bool FRepaintFull = false;
     Controls* C = nullptr;
 };

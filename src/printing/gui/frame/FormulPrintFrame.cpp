@@ -856,7 +856,9 @@ int TFrame_FormulPrint::Copies() const
 
 void TFrame_FormulPrint::b_PrintClick()
 {
-    if (!EnsurePrinterReady(true))
+    // pages typed and not yet taken (a tool button takes no focus from the box) are taken
+    // first: a text that does not read prints nothing
+    if (!b_PagesApplyClick() || !EnsurePrinterReady(true))
         return;
     m_deviceMode->SetCopyCount(Copies());
     SaveProfile();
@@ -1041,20 +1043,21 @@ void TFrame_FormulPrint::UpdateWaitButton()
 
 // ---- page-selection text ---------------------------------------------------------------------------------
 
-void TFrame_FormulPrint::b_PagesApplyClick()
+bool TFrame_FormulPrint::b_PagesApplyClick()
 {
     if (c_Pages->currentText() == FormulPrinterSheet1->GetPagesText())
-        return;
-    // a range that does not read is said, and the sheets stay as they were
+        return true;
+    // a text that does not read is said, and the sheets stay as they were
     if (const QString error = PagesTextError(c_Pages->currentText()); !error.isEmpty()) {
         if (!m_sayingPagesError) {
             m_sayingPagesError = true;
             ShowMessageBox(error, QStringLiteral("UWAGA!"), MB::OK | MB::ICONWARNING);
             m_sayingPagesError = false;
         }
-        return;
+        return false;
     }
     Timer2Timer();
+    return true;
 }
 
 void TFrame_FormulPrint::Timer2Timer()

@@ -81,7 +81,9 @@ public:
     // ---- sheet -----------------------------------------------------------------------------------------
     void RelayoutSheet();
     void ResetView();
-    void b_PagesApplyClick();
+    // Takes the pages box's text when it changed; false when it does not read (said, the sheets
+    // left as they were).
+    bool b_PagesApplyClick();
     void b_MakePagesClick();
     void l_PageClick();
     void l_ToPageClick();

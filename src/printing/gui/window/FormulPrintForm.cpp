@@ -106,6 +106,9 @@ bool TForm_FormulPrint::Busy() const
 
 void TForm_FormulPrint::Print()
 {
+    // pages that do not read are said over the window, which stays
+    if (!FormulPrint->b_PagesApplyClick())
+        return;
     QPointer<TForm_FormulPrint> self(this);
     hide();
     QApplication::processEvents();
