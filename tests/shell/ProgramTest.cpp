@@ -467,7 +467,7 @@ TEST_F(ProgramBatch, ABlankAroundAKeyIsToldAndTheRunRefused)
          "blok 1 (PIT37_18) kończy się błędnie zapisanym wierszem 12: \"[EndData] \""},
         // a key the form lacks with or without the blank stays a position the form lacks
         {"a blank after a key the form lacks", set(id, "37=84000\r\n999 =5\r\n"), 2,
-         "PIT37_18 poz. 999 : \"5\" - formularz nie ma takiej pozycji"},
+         "Blok 1 (PIT37_18, ID=ZEZNANIE) poz. 999 : \"5\" - formularz nie ma takiej pozycji"},
         {"a blank after the \"=\"", set(id, "37= 84000\r\n"), 0, "", "84000.00"},
         {"a blank after the value", set(id, "37=84000 \r\n"), 0, "", "84000.00"},
         {"a blank between thousands in quotes", set(id, "37= \"84 000\"\r\n"), 0, "", "84000.00"},

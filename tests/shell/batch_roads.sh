@@ -94,8 +94,9 @@ awk 'BEGIN { RS = "\\[BEGINDATA\\]"; ORS = "" } NR > 1 { b[NR] = $0 }
 # the PIT/O tied to itself; the return linked to itself
 sed '0,/^MDID1=JOINT-PIT37$/s//MDID1=JOINT-PITO1/' "$fixture" >"$work/selftie.txt"
 sed '0,/^ID=JOINT-PIT37$/s//&\nLDID1=JOINT-PIT37/' "$fixture" >"$work/selflink.txt"
-# two clients in one text: the joint PIT-37's, clean, then the couple's
-cat "$fixture" "$work/couple.txt" >"$work/clients.txt"
+# two clients in one text: the joint PIT-37's, clean, then the couple's (its wife another woman
+# than the joint return's spouse, whose PESEL the fixtures share)
+sed 's/^1=92071300002\r$/1=88060601243\r/' "$work/couple.txt" | cat "$fixture" - >"$work/clients.txt"
 
 # finding | DTX= | printexport | pageshot | edekxml | NewWindow (fails / opens) | the line (told
 # by each road that fails)
