@@ -484,9 +484,9 @@ def attach_accepted_unchanged(d):
     walk.expect("a line of the panel on a text that is no formula before \"Dołącz / odłącz\"",
                 d.ask("cells nie jest prawidłowym wzorem"), "none")
     walk.menu(d, "Plik", "Dołącz / odłącz")
-    d.wait(lambda: any(t in d.state()["modal"] for t in ("form_New2012", "Zamykanie")), "the wizard")
-    if "Zamykanie" in d.state()["modal"]:
-        # the set is not saved first
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("form_New2012", "QMessageBox")), "the wizard")
+    if "QMessageBox" in d.state()["modal"]:
+        # the changed set is not saved first ("UWAGA!": nothing closes)
         d.click_rect(d.wait_rect("button Nie"))
         d.wait_state("modal", "form_New2012")
     wizard = d.state()["modal"].split(";")[2]
