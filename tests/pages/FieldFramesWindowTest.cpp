@@ -219,7 +219,7 @@ TEST(FieldFramesWindow, ACostPositionWithTwoAmountsShowsEachAndACorrectionKeepsT
         auto* edit = frame->findChild<QLineEdit*>(QString::fromLatin1(c.Edit));
         EXPECT_EQ(edit->text().toStdString(), c.Shown) << c.Edit;
         if (c.Edit == corrections[0].Edit)
-            shot(window, "issue-116-two-costs.png");
+            shot(window, "two-costs-frame.png");
         edit->setFocus(Qt::MouseFocusReason);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
