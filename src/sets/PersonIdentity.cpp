@@ -1,15 +1,14 @@
 #include "sets/PersonIdentity.h"
 
 #include "formmodel/document/FormulData.h"
+#include "formmodel/document/SetPersons.h"
 #include "formmodel/fields/FormulField.h"
 #include "formmodel/fields/FormulFieldList.h"
 #include "formmodel/rules/IdentifierChecks.h"
 #include "sets/BatchText.h"
 
 #include <map>
-#include <numeric>
 #include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -114,29 +113,10 @@ TIdentityFindings IdentityFindings(const std::vector<TFormulData*>& Documents, c
     if (!twoReturns)
         return result;
 
-    // The groups of the set: documents tied (MDID) or linked (LDID) to each other, directly or
-    // through others, as the calculation links the fields of a person's returns.
-    std::vector<size_t> group(count);
-    std::iota(group.begin(), group.end(), size_t(0));
-    const auto groupOf = [&](size_t D) {
-        while (group[D] != D)
-            D = group[D] = group[group[D]];
-        return D;
-    };
-    std::unordered_map<const TFormulData*, size_t> blockOf;
-    for (size_t d = 0; d < count; ++d)
-        blockOf.emplace(Documents[d], d);
-    const auto join = [&](size_t D, const TFormulData* Other) {
-        if (const auto at = blockOf.find(Other); at != blockOf.end())
-            group[groupOf(D)] = groupOf(at->second);
-    };
-    for (size_t d = 0; d < count; ++d) {
-        const TFormulData* doc = Documents[d];
-        for (int m = 0; m < doc->MainDataCount(); ++m)
-            join(d, doc->GetMainData(m));
-        for (int l = 0; l < doc->LinkedDataCount(); ++l)
-            join(d, doc->GetLinkedData(l));
-    }
+    // The groups of the set, the documents related through ties and links, which the
+    // calculation links the fields of a person's returns in (the engine's own groups).
+    const TSetPersons set(Documents);
+    const auto groupOf = [&](size_t D) { return set.Group(D); };
     // A group where the spouse files a PIT-36 or PIT-37 of her own: her identifier in 2 of a
     // joint return is not taken over from it.
     std::vector<bool> spouseFilesOwn(count);
