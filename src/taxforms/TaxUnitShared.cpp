@@ -12,6 +12,7 @@
 #include "formmodel/document/FormulData.h"
 #include "formmodel/document/SetPersons.h"
 #include "formmodel/fields/FormulField.h"
+#include "formmodel/rules/IdentifierChecks.h"
 #include "formmodel/rules/TaxYearRules.h"
 
 #include <algorithm>
@@ -284,6 +285,15 @@ QStringList CheckPitDTieAgainstMarks(const std::vector<TFormulData*>& Documents,
                            "zaznaczy sam).")
                 .arg(QString::number(Index + 1), pitD->FormSymbol, pitD->GetID(), tiedReturn->GetAlias(), tiedReturn->GetID(),
                      contrary.join(QStringLiteral(", ")))};
+}
+
+void SuggestIdentifierMark(TPITFormulCalc* E, int N, int First, int IdPosition)
+{
+    if (IsPozInSet(E, First, {1}) || IsPozInSet(E, First + 1, {1}))
+        return;
+    const int kind = GetIdentifierKind(GetPozText(E, IdPosition));
+    const bool marked = N == First ? kind == 3 : kind == 2;
+    SetResultText(E, marked ? QStringLiteral("01") : QString());
 }
 
 void InitJointReturnLinks(TPITFormulCalc* E, bool TaxpayerReturn, bool SpouseFilesOwn, int OtherPersonPos)

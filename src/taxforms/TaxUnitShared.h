@@ -103,6 +103,12 @@ bool WithCalcDisabled(TPITFormulCalc* E, TRead&& Read)
     E->SetCalcDisabled(true);
     return Read();
 }
+// The squares over the words "NIP" and "PESEL" of an identifier's box are First and First + 1
+// (the first crosses out "NIP", as a PESEL was written). While neither word is struck, the word
+// the identifier typed in IdPosition does not name is proposed struck, for N, one of the two.
+// A square the person cleared holds no strike: a click on a struck word, made to type the
+// number it names, takes the strike back, and the other word is then struck by what is typed.
+void SuggestIdentifierMark(TPITFormulCalc* E, int N, int First, int IdPosition);
 // The links of the identification of a return that has the spouse's column (positions 1-36):
 // this person's links, and the spouse's too in a joint taxpayer's return whose spouse files
 // no return of their own; the boxes of the method of taxation (6) for the spouse are editable

@@ -64,11 +64,13 @@ def identifier_boxes(d):
 
 
 # (the word clicked, the square over it, the number's field, the number typed, the squares
-# after it as (square, struck))
+# after it as (square, struck on the page)); the rows run in order, each on what the one
+# before left: the third clicks "NIP" of the box holding the first one's PESEL
 STRUCK_WORDS = {
-    "PIT-37": (("PESEL", "202 #1", "1", "90010100009", (("202 #1", False),)),
-               ("NIP", "203 #1", "2", "91020200028", (("203 #1", True), ("204 #1", False)))),
-    "PIT-36": (("PESEL", "412 #1", "1", "80051412351", (("412 #1", False),)),),
+    "PIT-37": (("PESEL", "202 #1", "1", "90010100009", (("201 #1", True), ("202 #1", False))),
+               ("NIP", "203 #1", "2", "91020200028", (("203 #1", True), ("204 #1", False))),
+               ("NIP", "201 #1", "1", "5260250995", (("201 #1", False), ("202 #1", True)))),
+    "PIT-36": (("PESEL", "412 #1", "1", "80051412351", (("411 #1", True), ("412 #1", False))),),
 }
 
 
@@ -76,11 +78,20 @@ def struck(d, square):
     return d.value(square) not in ("", "False")
 
 
+def struck_on_page(d, square):
+    """The page draws the word struck: by the person's square, or by the form's proposal."""
+    drawn = d.ask("drawn " + square)
+    if drawn not in ("yes", "no"):
+        raise StepFailed("the page has no cross for %s (%s)" % (square, drawn))
+    return drawn == "yes"
+
+
 def words_clicked(d, form):
     """A click on the printed word "PESEL" or "NIP" over an identifier strikes the word out and
     gives the identifier the keyboard: the number typed at once lands in it whole. A PESEL typed
     after a click on "PESEL" takes the strike back (the word names the number typed); "NIP"
-    clicked before a PESEL stays struck."""
+    clicked before a PESEL stays struck. "NIP" clicked over a PESEL, and a NIP typed in its
+    place: "PESEL" is struck, "NIP" not."""
     for word, square, field, number, after in STRUCK_WORDS[form]:
         d.step("%s: a click on the printed word \"%s\" over %s, then %s typed at full speed: it lands in %s"
                % (form, word, field, number, field))
@@ -95,14 +106,18 @@ def words_clicked(d, form):
                              % (word, opened, field, square, d.value(square)))
         d.wait(lambda: struck(d, square), "the word \"%s\" struck by the click" % word, 20)
         d.shot("word-%s-%s-clicked" % (form, word))
+        if d.value(field):
+            d.key("ctrl+a")
         d.xdo("type", "--delay", "0", number + "\t")
         d.wait_value(field, number, 20)
         d.wait(lambda: d.state()["edit"] != field, "Tab to leave %s" % field, 20)
         for box, want in after:
-            if struck(d, box) != want:
+            try:
+                d.wait(lambda: struck_on_page(d, box) == want, "%s %sdrawn struck" % (box, "" if want else "not "), 20)
+            except StepFailed:
                 d.shot("word-%s-%s-%s" % (form, word, box.split()[0]))
-                raise StepFailed("after %s typed into %s the square %s holds %r: the word should %sbe struck"
-                                 % (number, field, box, d.value(box), "" if want else "not "))
+                raise StepFailed("after %s typed into %s the page draws %s (holding %r) %sstruck"
+                                 % (number, field, box, d.value(box), "not " if want else ""))
         d.shot("word-%s-%s-typed" % (form, word))
         d.key("Escape")
         d.wait_edit("-")

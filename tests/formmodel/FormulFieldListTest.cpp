@@ -332,6 +332,14 @@ TEST(FormulFieldList, BuildsFieldsFromTheDefinition)
 
     box2->SetChecked(true);
     EXPECT_EQ(choice->GetValueText(), QStringLiteral("001"));
+    // a proposal the form gives the position alone is drawn by its boxes: the pages hear of it
+    int changes = 0;
+    TDataLink link;
+    link.SetOnChange([&changes](TDataLink*) { ++changes; });
+    doc.AddDataLink(&link);
+    choice->SetVisibleText(QStringLiteral("01"));
+    EXPECT_EQ(changes, 1);
+    doc.RemoveDataLink(&link);
 
     // the next list built from the same elements gets the same descriptions; once the elements
     // change, the descriptions are made anew

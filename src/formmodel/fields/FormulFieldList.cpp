@@ -1152,6 +1152,8 @@ TFormulField* makeChoiceField(TFormulData* Document, TFormulFieldList* List, TFo
     f->SetNoEdit(true);
     f->SetHidden(true);
     f->SetDocument(Document);
+    // its proposal is drawn by its boxes: a change to it alone must reach the pages too
+    f->NotifyDocumentOfChanges();
     if (!Known && Box->GetExtKey() != Box->Symbol() + QLatin1Char('\\') + Box->SubSymbol())
         f->SetExtSymbol(Box->GetExtKey());
     TFormulField* raw = f.get();

@@ -126,6 +126,28 @@ QString fieldRect(const QStringList& Args, bool Box = false)
     return r.isNull() ? QStringLiteral("none") : rectText(QRect(panel->mapToGlobal(r.topLeft()), r.size()));
 }
 
+// Whether the page draws what a check box shows when ticked (the cross over a printed word):
+// "yes", "no", or "none" for a box that shows nothing of the kind.
+QString drawn(const QStringList& Args)
+{
+    TFrame_FormulWindow* frame = currentFrame();
+    TFormulField* f = findField(frame, Args);
+    TFormulScrollBox* view = frame ? frame->CurrentView : nullptr;
+    TFormulPanel* panel = f && view && f->GetPage() > 0 ? view->FindPagePanel(f->GetPage()) : nullptr;
+    if (!panel)
+        return QStringLiteral("none");
+    QString answer = QStringLiteral("none");
+    for (int i = 0; i < panel->Elements().Count(); ++i) {
+        const TFormulElement* e = panel->Elements().Items(i);
+        if (e->Source()->ShowWhenSymbol != f->Symbol() || e->Source()->ShowWhenSubSymbol != f->SubSymbol())
+            continue;
+        if (e->ControlVisible())
+            return QStringLiteral("yes");
+        answer = QStringLiteral("no");
+    }
+    return answer;
+}
+
 QString state()
 {
     QStringList parts;
@@ -350,6 +372,8 @@ QString TTestProbe::Answer(const QString& Request)
         TFormulField* f = findField(currentFrame(), words);
         return f ? QStringLiteral("=") + f->GetValueText() : QStringLiteral("none");
     }
+    if (verb == QLatin1String("drawn"))
+        return drawn(words);
     if (verb == QLatin1String("shows")) {
         // what the page draws for the field: its value, or the form's proposal in its place
         TFormulField* f = findField(currentFrame(), words);

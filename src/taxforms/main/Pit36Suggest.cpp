@@ -55,17 +55,6 @@ void Footnote4Note(const TPit36Call& C)
     C.Text(text.isEmpty() ? note : text + QStringLiteral("  ** ") + note);
 }
 
-// 411-414: the "01" mark of the identifier's kind while neither box of the pair is filled.
-void IdentifierMark(const TPit36Call& C)
-{
-    const int first = C.No <= 412 ? 411 : 413;
-    if (!C.Texts({first, first + 1}).isEmpty())
-        return;
-    const int kind = GetIdentifierKind(C.T(C.No <= 412 ? 1 : 2));
-    const bool marked = C.No == first ? kind == 3 : kind == 2;
-    C.Text(marked ? QStringLiteral("01") : QString());
-}
-
 } // namespace
 
 // The positions Pit36Suggest acts on: the cases of its switch.
@@ -106,7 +95,7 @@ void Pit36Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     case 595: case 605: case 610: case 611: case 615: case 616: case 621:
         C.Text(QStringLiteral(" "));
         break;
-    case 411: case 412: case 413: case 414: IdentifierMark(C); break;
+    case 411: case 412: case 413: case 414: SuggestIdentifierMark(C.E, C.No, C.No <= 412 ? 411 : 413, C.No <= 412 ? 1 : 2); break;
     default: break;
     }
 }

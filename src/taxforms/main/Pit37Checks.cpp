@@ -533,15 +533,9 @@ void Pit37Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
     case 135: case 136:
         C.Text(QStringLiteral(" "));
         break;
-    case 201: case 202: case 203: case 204: {
-        const int first = n <= 202 ? 201 : 203;
-        if (!C.Empty(first) || !C.Empty(first + 1))
-            break;
-        const int kind = GetIdentifierKind(C.T(n <= 202 ? 1 : 2));
-        const bool marked = (n == first) ? kind == 3 : kind == 2;
-        C.Text(marked ? QStringLiteral("01") : QString());
+    case 201: case 202: case 203: case 204:
+        SuggestIdentifierMark(engine, n, n <= 202 ? 201 : 203, n <= 202 ? 1 : 2);
         break;
-    }
     default:
         break;
     }

@@ -59,11 +59,6 @@ QString Num(qint64 N)
     return QString::number(N);
 }
 
-bool Box1(TZGReturnCalc* E, int N)
-{
-    return IsPozInSet(E, N, {1});
-}
-
 void EmptyCheck(TZGReturnCalc* E, int N, bool UseLabel)
 {
     if (E->ReportChecks() && IsPozEmpty(E, N))
@@ -425,10 +420,7 @@ void ZGReturnSuggest(TZGReturnCalc* E, const TZGReturnLayout& L, int No, int Tri
     } else if (No == L.Signature) {
         SetResultText(E, QStringLiteral(" "));
     } else if (No == 101 || No == 102) {
-        if (Box1(E, 101) || Box1(E, 102))
-            return;
-        const int wanted = No == 101 ? 3 : 2;
-        SetResultText(E, GetIdentifierKind(T(E, 1)) == wanted ? QStringLiteral("01") : QString());
+        SuggestIdentifierMark(E, No, 101, 1);
     }
 }
 

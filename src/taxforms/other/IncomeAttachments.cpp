@@ -2,6 +2,7 @@
 
 #include "formmodel/engine/CalcHelpers.h"
 #include "formmodel/rules/IdentifierChecks.h"
+#include "taxforms/TaxUnitShared.h"
 
 bool AttachmentInSet(TPITFormulCalc* E, const QString& Alias)
 {
@@ -63,9 +64,7 @@ bool SuggestIdentifierAndMarks(TPITFormulCalc* E, int No)
             SetResultText(E, FormatTaxId(id, 0));
         return true;
     case 101: case 102:
-        if (IsPozInSet(E, 101, {1}) || IsPozInSet(E, 102, {1}))
-            return true;
-        SetResultText(E, GetIdentifierKind(id) == (No == 101 ? 3 : 2) ? QStringLiteral("01") : QString());
+        SuggestIdentifierMark(E, No, 101, 1);
         return true;
     default: return false;
     }

@@ -456,10 +456,7 @@ void Pit28Suggest(quint16 NrPola, quint16 TriggerNo, TPITFormulCalc* PolaFormul)
         SetOppTextResult(E, NrPola, TriggerNo, 127, 426, 105, 126, 125, 729);
         break;
     case 139: SetResultText(E, QString()); break;
-    case 201: case 202:
-        if (ConcatPozTexts(E, {201, 202}).isEmpty())
-            SetResultText(E, GetIdentifierKind(GetPozText(E, 1)) == (NrPola == 201 ? 3 : 2) ? QStringLiteral("01") : QString());
-        break;
+    case 201: case 202: SuggestIdentifierMark(E, NrPola, 201, 1); break;
     default: break;
     }
 }

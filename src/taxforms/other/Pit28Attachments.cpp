@@ -245,10 +245,7 @@ void P28ASuggest(quint16 NrPola, quint16, TPITFormulCalc* PolaFormul)
         if (kind == 2)
             SetResultText(PolaFormul, FormatTaxId(GetPozText(PolaFormul, 1), 0));
         break;
-    case 101: case 102:
-        if (ConcatPozTexts(PolaFormul, {101, 102}).isEmpty())
-            SetResultText(PolaFormul, kind == (NrPola == 101 ? 3 : 2) ? QStringLiteral("01") : QString());
-        break;
+    case 101: case 102: SuggestIdentifierMark(PolaFormul, NrPola, 101, 1); break;
     default: break;
     }
 }

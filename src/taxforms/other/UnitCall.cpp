@@ -24,12 +24,7 @@ bool SuggestIdentifiers(TPITFormulCalc* E, int N, int FirstMark)
     if (!SuggestsIdentifiers(N, FirstMark))
         return false;
     const int first = N < FirstMark + 2 ? FirstMark : FirstMark + 2;
-    if (!IsPozEmpty(E, first) || !IsPozEmpty(E, first + 1))
-        return true;
-    const int kind = GetIdentifierKind(GetPozText(E, first == FirstMark ? 1 : 2));
-    // the first mark crosses out "NIP" (a PESEL was written), the second "PESEL"
-    const bool marked = N == first ? kind == 3 : kind == 2;
-    SetResultText(E, marked ? QStringLiteral("01") : QString());
+    SuggestIdentifierMark(E, N, first, first == FirstMark ? 1 : 2);
     return true;
 }
 
