@@ -125,6 +125,27 @@ def recent_files(d):
     expect("\"Cofnij dane\" back at the set as opened", undo_item(d), "no")
 
 
+def attach_accepted_unchanged(d):
+    """"Dołącz / odłącz" accepted with nothing changed on the file's set, as opened: nothing to
+    undo and nothing to save after it, so "Zamknij formularze" asks nothing."""
+    d.step("\"Dołącz / odłącz\" accepted unchanged on the file's set: \"Cofnij dane\" grey, closed without a question")
+    menu(d, "Plik", "Dołącz / odłącz")
+    d.wait(lambda: any(t in d.state()["modal"] for t in ("form_New2012", "QMessageBox")), "the wizard")
+    if "QMessageBox" in d.state()["modal"]:
+        d.shot("attach-unchanged-asks-to-save")
+        raise StepFailed("the set as opened is asked to be saved before \"Dołącz / odłącz\"")
+    d.click_rect(d.wait_rect("button Akceptuj"))
+    d.wait(lambda: d.state()["modal"] == "-", "the wizard to close", 30)
+    expect("\"Cofnij dane\" after \"Akceptuj\" with nothing changed", undo_item(d), "no")
+    menu(d, "Plik", "Zamknij formularze")
+    d.wait(lambda: d.state()["doc"] == "-" or d.state()["modal"] != "-", "the documents to close", 30)
+    if d.state()["modal"] != "-":
+        d.shot("attach-unchanged-close-asks")
+        raise StepFailed("closing after \"Akceptuj\" with nothing changed asks: %s" % d.state()["modal"])
+    menu(d, "Plik", "1. ")
+    d.wait(lambda: d.state()["modal"] == "-" and d.state()["doc"] == "PIT37_18", "the set from the recent files", 30)
+
+
 def pick_saved_set(d):
     d.wait_state("modal", "Wybór zapisanych zeznań", 30)
     d.click_rect(d.wait_rect("item Kowalski Jan 90010100009"))
@@ -429,6 +450,7 @@ def main():
         byhand.start(d)
         saved = saved_set(d)
         recent_files(d)
+        attach_accepted_unchanged(d)
         chooser_after_another_set(d)
         stopped_search(d)
         one_file_one_window(d, saved, edekxml)

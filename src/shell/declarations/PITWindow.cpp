@@ -130,6 +130,42 @@ std::vector<TFormulData*> documentsOf(TFrame_FormulWindow* Frame)
     return docs;
 }
 
+// What a list makes of a set, whatever its order: each entry's alias with its returns' aliases.
+QStringList listShape(const TDocumentList& List)
+{
+    QStringList shape;
+    for (int i = 0; i < List.Count(); ++i) {
+        QStringList mains;
+        for (int j = 0; j < List.MainCount(i); ++j)
+            mains << mainAlias(List.GetAlias(List.GetMainIndex(i, j)));
+        mains.sort();
+        shape << List.GetAlias(i) + QLatin1Char('>') + mains.join(QLatin1Char(','));
+    }
+    shape.sort();
+    return shape;
+}
+
+// The same of the open set, its documents' aliases as the list of the set names them.
+QStringList setShape(const std::vector<TFormulData*>& Documents, const TDocumentList& Named)
+{
+    QStringList shape;
+    for (size_t i = 0; i < Documents.size(); ++i) {
+        QStringList mains;
+        for (int m = 0; m < Documents[i]->MainDataCount(); ++m)
+            mains << Documents[i]->GetMainData(m)->GetAlias();
+        mains.sort();
+        shape << Named.GetAlias(int(i)) + QLatin1Char('>') + mains.join(QLatin1Char(','));
+    }
+    shape.sort();
+    return shape;
+}
+
+bool sameSituation(const TSituationFlags& A, const TSituationFlags& B)
+{
+    return A.Podatnik == B.Podatnik && A.Razem == B.Razem && A.Zmarly == B.Zmarly && A.Samotna == B.Samotna
+           && A.Osobno == B.Osobno && A.Separacja == B.Separacja;
+}
+
 // The entry of a document of the set: the first with its alias and the same symbol.
 int entryOf(TDocumentList* List, TFormulData* Data, bool MainDocument)
 {
@@ -792,7 +828,12 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
     flags.Samotna = situation == 2;
     flags.Osobno = situation == 4;
     flags.Separacja = situation == 5;
+    const QStringList shapeBefore = setShape(documentsOf(frame), list);
+    const TSituationFlags flagsBefore = flags;
     if (!ShowNewDeclarationWizard(this, this, &list, &extra, flags, true))
+        return;
+    // accepted as it was: the set stays as it is, unchanged and without a step to undo
+    if (extra.isEmpty() && sameSituation(flags, flagsBefore) && listShape(list) == shapeBefore)
         return;
     const QString caption = Item(QStringLiteral("menu_Add"))->text();
     frame->AddUndo(caption, 1);

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QBuffer>
 #include <QCheckBox>
@@ -387,6 +388,7 @@ TEST_F(PITWindow, AttachingKeepsTypedDataAndClosesWhatIsLeftOut)
         return w.result();
     });
     window->FormulWindowmenu_AddClick();
+    EXPECT_TRUE(frame()->IsModified());
     EXPECT_EQ(preselected, QStringList({"b_PIT37", "b_PITO36", "b_PITD", "b_PIT2K"}));
     EXPECT_EQ(documents(), QStringList({"PIT37_18|PIT-37|1|6=01", "PITO_Z1|PIT/O|1"}));
     TFormulData* kept = frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"));
@@ -397,6 +399,7 @@ TEST_F(PITWindow, AttachingKeepsTypedDataAndClosesWhatIsLeftOut)
 // "Dołącz / odłącz" accepted with nothing changed on a couple's set (and on one person's)
 // writes no field and marks none wrong: the situation is read from the return's box 6, never
 // from position 6 of an attachment (the PIT/O's first name read as boxes was marked wrong).
+// Nor does it count as a change: the set stays unchanged, with no step to undo.
 TEST_F(PITWindow, AttachingWithNothingChangedChangesNoFieldAndMarksNoneWrong)
 {
     // every field of the set as "alias key=value", and the fields marked wrong
@@ -424,6 +427,10 @@ TEST_F(PITWindow, AttachingWithNothingChangedChangesNoFieldAndMarksNoneWrong)
         ASSERT_EQ(frame()->Documents().FindByAlias(QStringLiteral("PITO_Z1"))->GetFieldValue(QStringLiteral("6")).toString(),
                   QStringLiteral("JAN"));
         frame()->SetModified(false);
+        // the history forgets the typing above, the burst it waits for included
+        if (frame()->UndoTimer)
+            frame()->UndoTimer->stop();
+        frame()->ClearUndo();
         QStringList wrongBefore, wrongAfter;
         const QStringList before = fields(&wrongBefore);
         RunnerGuard runner([&](QDialog& D) {
@@ -432,6 +439,9 @@ TEST_F(PITWindow, AttachingWithNothingChangedChangesNoFieldAndMarksNoneWrong)
             return w.result();
         });
         window->FormulWindowmenu_AddClick();
+        QApplication::processEvents();
+        EXPECT_FALSE(frame()->IsModified()) << c.name.toStdString();
+        EXPECT_LE(frame()->UndoIndex, 0) << c.name.toStdString();  // "Cofnij dane" has no step
         const QStringList after = fields(&wrongAfter);
         EXPECT_EQ(wrongBefore.join(QStringLiteral(", ")).toStdString(), "") << c.name.toStdString();
         EXPECT_EQ(wrongAfter.join(QStringLiteral(", ")).toStdString(), "") << c.name.toStdString();
