@@ -205,6 +205,27 @@ def set_zoom(d, zoom):
     d.wait(lambda: d.state()["popup"] == "-", "the scale list to close")
 
 
+def scale_dialog(d):
+    """The zoom list's second line, "Dowolna" (once a zoom was typed or stepped, that zoom):
+    "Zmień skalę..." with the keyboard in its box."""
+    d.click_rect(d.wait_rect("widget l_Scale"))
+    first = d.wait_rect("item Dopasuj")
+    d.click(first[0] + first[2] // 2, first[1] + first[3] + first[3] // 2)
+    d.wait_state("modal", "Zmień skalę")
+    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
+           "the keyboard in the scale's box", 20)
+
+
+def typed_zoom(d, percent):
+    """The zoom typed into "Zmień skalę..." (a zoom the list lacks) and Enter."""
+    scale_dialog(d)
+    walk.clear_editor(d)
+    d.type(percent)
+    d.key("Return")
+    window_closed(d)
+    d.wait(lambda: d.ask("label l_Scale").startswith("=%s" % percent), "the zoom list to show %s %%" % percent, 20)
+
+
 def check_box_clicks(d):
     """PIT-37 at 100 %: a click anywhere in the box of field 7 ("Wniosek o zastosowanie art. 29
     ust. 4") away from its square "1. tak" opens 7 with the keyboard in it and ticks nothing,
@@ -439,11 +460,7 @@ def box_in_its_place(d):
 def scale_dialog_escape(d):
     """"Dowolna" of the zoom list asks "Zmień skalę..."; Esc in it closes it (it did nothing)."""
     d.step("\"Dowolna\" of the zoom list opens \"Zmień skalę...\", and Esc closes it")
-    d.click_rect(d.wait_rect("widget l_Scale"))
-    d.click_rect(d.wait_rect("item Dowolna"))
-    d.wait_state("modal", "Zmień skalę")
-    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
-           "the keyboard in the scale's box", 20)
+    scale_dialog(d)
     d.shot("scale-dialog")
     d.key("Escape")
     try:
