@@ -13,9 +13,11 @@ screen with the menus it opens, Esc at that question dropping none of the keys t
 wizard's step text whole, the own print window closed without a needless question, a
 calculated position typed over telling in the error panel how to keep the typed value, which
 the lock from the "Dokument" menu then keeps, and rent typed into a PIT-28 without its PIT-28/A
-telling where the attachment takes it and that the attachment replaces it, the box of the "Pole" window clicked and a number typed holding only
-that number, and the error list that "Drukuj" › "Tak" shows staying while its lines are mended. Driven
-only by pointer moves, clicks and keys sent through the X server; a failure names its step.
+telling where the attachment takes it and that the attachment replaces it, the box of the
+"Pole" window, holding the field gone to last, clicked before or after its digits and a number
+typed at full speed or a person's pace holding only that number, and the error list that
+"Drukuj" › "Tak" shows staying while its lines are mended. Driven only by pointer moves, clicks
+and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
 """
@@ -406,21 +408,7 @@ def go_to_window_box_typed(d):
     d.key("Escape")
     d.wait_edit("-")
 
-    d.step("Idź do pola, a click into the box holding 11 before its digits, \"12\" typed: the box holds 12")
-    walk.menu(d, "Dokument", "Idź do pola")
-    d.expect_in_front("Pole", window)
-    d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
-    expect_box(d, "11")
-    box = d.wait_settled_rect("widget l_Fields")
-    d.click(box[0] + 5, box[1] + box[3] // 2)
-    d.type("12")
-    d.shot("go-to-window-box-typed")
-    expect_box(d, "12")
-    d.key("Return")
-    d.wait_edit("12")
-    d.wait(lambda: walk.title_of(d) == window, "the document window active")
-    d.key("Escape")
-    d.wait_edit("-")
+    box_clicked_and_typed(d, window)
 
     d.step("the box of Pole clicked, 999 typed and Enter: said at the box; 14 typed then opens 14")
     d.click_rect(d.wait_rect("widget l_Fields"))
@@ -437,6 +425,39 @@ def go_to_window_box_typed(d):
     d.key("Escape")
     d.wait_edit("-")
     close_box_window(d, window)
+
+
+# (the number the box holds, where the click lands in it, the delay between keys in ms, the
+# number typed); each gone to after, so the box holds it for the next
+BOX_CLICKS = (("11", "before its digits", "0", "12"), ("12", "after its digits", "150", "25"))
+
+
+def box_clicked_and_typed(d, window):
+    """Idź do pola with the box holding the number of the field gone to last: the window "Pole"
+    comes to the front with the keyboard in its box, whose number the person, once he sees the
+    window, clicks into and types over; the box holds only the number typed, at full speed or
+    at a person's pace, the click before the old digits or after them. (The click put the caret
+    among the old digits: "25" typed made "2511".)"""
+    for held, where, delay, typed in BOX_CLICKS:
+        d.step("Idź do pola, a click into the box holding %s %s, \"%s\" typed: the box holds %s"
+               % (held, where, typed, typed))
+        walk.menu(d, "Dokument", "Idź do pola")
+        d.expect_in_front("Pole", window)
+        # (the program itself has the window active, as the person sees it: the keyboard came
+        # to the box before the click)
+        d.wait(lambda: d.state()["active"].endswith(";Pole") and d.state()["focus"].startswith("QComboBox;l_Fields;Pole"),
+               "the window Pole active with the keyboard in its box")
+        expect_box(d, held)
+        box = d.wait_settled_rect("widget l_Fields")
+        d.click(box[0] + 5 if where == "before its digits" else box[0] + box[2] // 2, box[1] + box[3] // 2)
+        d.xdo("type", "--delay", delay, typed)
+        d.shot("go-to-window-box-typed-%s" % typed)
+        expect_box(d, typed)
+        d.key("Return")
+        d.wait_edit(typed)
+        d.wait(lambda: walk.title_of(d) == window, "the document window active")
+        d.key("Escape")
+        d.wait_edit("-")
 
 
 def expect_box(d, text):
