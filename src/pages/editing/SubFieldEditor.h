@@ -1,12 +1,12 @@
 #pragma once
 
+// The margin the page view keeps around a frame it scrolls into view.
+inline constexpr int SubFieldViewMargin = 10;
+
 // What the field editor asks of a sub-field editor frame that the manager's owner puts in
 // place of the plain memo (OnBeforeOpenEditor). The frames live on a higher floor; the editor
 // knows them only through this interface, so a call it makes is one the compiler checks. A
 // custom control that does not implement it is shown and freed, and asked nothing.
-// The margin the page view keeps around a frame it scrolls into view.
-inline constexpr int SubFieldViewMargin = 10;
-
 class TSubFieldEditor {
 public:
     virtual ~TSubFieldEditor();
