@@ -13,9 +13,11 @@ screen with the menus it opens, Esc at that question dropping none of the keys t
 wizard's step text whole, the own print window closed without a needless question, a
 calculated position typed over telling in the error panel how to keep the typed value, which
 the lock from the "Dokument" menu then keeps, and rent typed into a PIT-28 without its PIT-28/A
-telling where the attachment takes it and that the attachment replaces it, the box of the "Pole" window clicked and a number typed holding only
-that number, and the error list that "Drukuj" › "Tak" shows staying while its lines are mended. Driven
-only by pointer moves, clicks and keys sent through the X server; a failure names its step.
+telling where the attachment takes it and that the attachment replaces it, the box of the
+"Pole" window, holding the field gone to last, clicked before or after its digits and a number
+typed at full speed or a person's pace holding only that number, and the error list that
+"Drukuj" › "Tak" shows staying while its lines are mended. Driven only by pointer moves, clicks
+and keys sent through the X server; a failure names its step.
 
     byhand.py PROGRAM SHOTS_DIR
 """
@@ -205,6 +207,27 @@ def set_zoom(d, zoom):
     d.wait(lambda: d.state()["popup"] == "-", "the scale list to close")
 
 
+def scale_dialog(d):
+    """The zoom list's second line, "Dowolna" (once a zoom was typed or stepped, that zoom):
+    "Zmień skalę..." with the keyboard in its box."""
+    d.click_rect(d.wait_rect("widget l_Scale"))
+    first = d.wait_rect("item Dopasuj")
+    d.click(first[0] + first[2] // 2, first[1] + first[3] + first[3] // 2)
+    d.wait_state("modal", "Zmień skalę")
+    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
+           "the keyboard in the scale's box", 20)
+
+
+def typed_zoom(d, percent):
+    """The zoom typed into "Zmień skalę..." (a zoom the list lacks) and Enter."""
+    scale_dialog(d)
+    walk.clear_editor(d)
+    d.type(percent)
+    d.key("Return")
+    window_closed(d)
+    d.wait(lambda: d.ask("label l_Scale").startswith("=%s" % percent), "the zoom list to show %s %%" % percent, 20)
+
+
 def check_box_clicks(d):
     """PIT-37 at 100 %: a click anywhere in the box of field 7 ("Wniosek o zastosowanie art. 29
     ust. 4") away from its square "1. tak" opens 7 with the keyboard in it and ticks nothing,
@@ -385,21 +408,7 @@ def go_to_window_box_typed(d):
     d.key("Escape")
     d.wait_edit("-")
 
-    d.step("Idź do pola, a click into the box holding 11 before its digits, \"12\" typed: the box holds 12")
-    walk.menu(d, "Dokument", "Idź do pola")
-    d.expect_in_front("Pole", window)
-    d.wait(lambda: d.state()["focus"].startswith("QComboBox;l_Fields;Pole"), "the keyboard in the box of Pole")
-    expect_box(d, "11")
-    box = d.wait_settled_rect("widget l_Fields")
-    d.click(box[0] + 5, box[1] + box[3] // 2)
-    d.type("12")
-    d.shot("go-to-window-box-typed")
-    expect_box(d, "12")
-    d.key("Return")
-    d.wait_edit("12")
-    d.wait(lambda: walk.title_of(d) == window, "the document window active")
-    d.key("Escape")
-    d.wait_edit("-")
+    box_clicked_and_typed(d, window)
 
     d.step("the box of Pole clicked, 999 typed and Enter: said at the box; 14 typed then opens 14")
     d.click_rect(d.wait_rect("widget l_Fields"))
@@ -416,6 +425,39 @@ def go_to_window_box_typed(d):
     d.key("Escape")
     d.wait_edit("-")
     close_box_window(d, window)
+
+
+# (the number the box holds, where the click lands in it, the delay between keys in ms, the
+# number typed); each gone to after, so the box holds it for the next
+BOX_CLICKS = (("11", "before its digits", "0", "12"), ("12", "after its digits", "150", "25"))
+
+
+def box_clicked_and_typed(d, window):
+    """Idź do pola with the box holding the number of the field gone to last: the window "Pole"
+    comes to the front with the keyboard in its box, whose number the person, once he sees the
+    window, clicks into and types over; the box holds only the number typed, at full speed or
+    at a person's pace, the click before the old digits or after them. (The click put the caret
+    among the old digits: "25" typed made "2511".)"""
+    for held, where, delay, typed in BOX_CLICKS:
+        d.step("Idź do pola, a click into the box holding %s %s, \"%s\" typed: the box holds %s"
+               % (held, where, typed, typed))
+        walk.menu(d, "Dokument", "Idź do pola")
+        d.expect_in_front("Pole", window)
+        # (the program itself has the window active, as the person sees it: the keyboard came
+        # to the box before the click)
+        d.wait(lambda: d.state()["active"].endswith(";Pole") and d.state()["focus"].startswith("QComboBox;l_Fields;Pole"),
+               "the window Pole active with the keyboard in its box")
+        expect_box(d, held)
+        box = d.wait_settled_rect("widget l_Fields")
+        d.click(box[0] + 5 if where == "before its digits" else box[0] + box[2] // 2, box[1] + box[3] // 2)
+        d.xdo("type", "--delay", delay, typed)
+        d.shot("go-to-window-box-typed-%s" % typed)
+        expect_box(d, typed)
+        d.key("Return")
+        d.wait_edit(typed)
+        d.wait(lambda: walk.title_of(d) == window, "the document window active")
+        d.key("Escape")
+        d.wait_edit("-")
 
 
 def expect_box(d, text):
@@ -439,11 +481,7 @@ def box_in_its_place(d):
 def scale_dialog_escape(d):
     """"Dowolna" of the zoom list asks "Zmień skalę..."; Esc in it closes it (it did nothing)."""
     d.step("\"Dowolna\" of the zoom list opens \"Zmień skalę...\", and Esc closes it")
-    d.click_rect(d.wait_rect("widget l_Scale"))
-    d.click_rect(d.wait_rect("item Dowolna"))
-    d.wait_state("modal", "Zmień skalę")
-    d.wait(lambda: "Zmień skalę" in d.state()["active"] and d.state()["focus"].startswith("QLineEdit"),
-           "the keyboard in the scale's box", 20)
+    scale_dialog(d)
     d.shot("scale-dialog")
     d.key("Escape")
     try:

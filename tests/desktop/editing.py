@@ -13,7 +13,8 @@ and the organisation's name 302a, each value landing in its own sub-field; on PI
 the cost editors of 38 and 46 from the positions before them and leaves them for the next
 field, and walks 123 and 123a; a correction typed into the frames of 38 and 91 replaces the
 amount they hold, whether the frame is opened by Tab, a click or the go-to box, which names the
-position meanwhile; on a landlord's PIT-28 the keys typed across a zoom go on where the caret
+position meanwhile; at 188 % the frames of 38 and 92 lie wholly inside the page view, in the
+window at its size, maximised and given its size back with a frame open; on a landlord's PIT-28 the keys typed across a zoom go on where the caret
 was, in an amount, a text and a frame; a field open across Alt+W Enter stays in view.
 "Dołącz / odłącz" accepted unchanged on the couple's set marks nothing wrong (the PIT/O's
 first name kept); the README's PIT-37 with two cost amounts (38a and 38c) shows both in the
@@ -240,6 +241,63 @@ def corrections_in_frames(d):
                 raise
             d.key("Escape")
             d.wait_edit("-")
+
+
+# (position, its frame): the taxpayer's costs of 38 and the spouse's contributions of 92, at
+# the page's right
+ZOOMED_FRAMES = (("38", "TFrame_KosztySPField"), ("92", "TFrame_AutoField"))
+
+
+def frame_in_view(d, field, frame, how):
+    """The frame of field lies wholly inside the page view, its texts whole."""
+    got = [None, None]
+
+    def inside():
+        got[:] = [d.view(), d.rect("widget " + frame)]
+        v, r = got
+        return (v is not None and r is not None and r[0] >= v[0] and r[1] >= v[1] and r[0] + r[2] <= v[0] + v[2]
+                and r[1] + r[3] <= v[1] + v[3])
+    try:
+        d.wait(inside, "the frame of %s inside the page view" % field, 20)
+        cut = d.ask("cut " + frame)
+        if cut != "ok":
+            raise StepFailed("the frame of %s inside the view, but cut: %s" % (field, cut))
+    except StepFailed as e:
+        d.shot("zoomed-frame-%s-%s-cut" % (field, how.replace(" ", "-")))
+        raise StepFailed("%s, the window %s: the frame at %s, the page view at %s (%s)"
+                         % (field, how, got[1], got[0] and got[0][:4], e)) from None
+    d.shot("zoomed-frame-%s-%s" % (field, how.replace(" ", "-")))
+
+
+def frames_in_view_zoomed(d):
+    """At 188 % (typed into "Zmień skalę...") the frame of a position opened by the go-to box
+    lies wholly inside the page view, in the window at its size and maximised, and still when
+    the window gets its size back with the frame open: a frame larger than the view is drawn
+    smaller. (The cost frame of 38 and the generic frame of 92 went over the view's right edge,
+    "Dalej >" and the edits there out of sight and reach.)"""
+    window = walk.title_of(d)
+    byhand.typed_zoom(d, "188")
+    for how in ("at its size", "maximised"):
+        byhand.maximise(d, window, how == "maximised")
+        for field, frame in ZOOMED_FRAMES:
+            d.step("188 %%, the window %s: the frame of %s opened by the go-to box inside the page view" % (how, field))
+            byhand.open_by_goto(d, field)
+            frame_in_view(d, field, frame, how)
+            d.key("Escape")
+            d.wait_edit("-")
+    field, frame = ZOOMED_FRAMES[-1]
+    d.step("188 %%, the frame of %s open, the maximised window given its size back: the frame inside the page view"
+           % field)
+    byhand.open_by_goto(d, field)
+    frame_in_view(d, field, frame, "maximised")
+    wide = d.view()[2]
+    byhand.maximise(d, window, False)
+    d.wait(lambda: d.view()[2] < wide, "the page view to narrow with the window", 20)
+    d.wait_settled_rect("widget " + frame)
+    frame_in_view(d, field, frame, "given its size back")
+    d.key("Escape")
+    d.wait_edit("-")
+    byhand.set_zoom(d, "Dopasuj")
 
 
 # (field, the frame's edit it is typed in, typed before the zoom, the zoom, typed after it, shown);
@@ -585,6 +643,7 @@ def main():
         zoom_keeps_field_in_view(d)
         cost_editors_by_tab(d)
         corrections_in_frames(d)
+        frames_in_view_zoomed(d)
         sub_fields_by_tab(d, "PIT-37", PIT37_FRAMES)
         donees_by_tab(d)
         printed_pick_list(d)

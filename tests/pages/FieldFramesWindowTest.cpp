@@ -1,7 +1,8 @@
 // The employment-cost frame in a real document window on the PIT-37 set: a click on position
 // 38 opens it, the cost and the boxes go into the sub-field they choose, Tab leaves the frame
 // for the next field, and the document equals the same sub-field typed through the document.
-// The frames follow the page's zoom, and every frame of the forms opens with its text selected.
+// The frames follow the page's zoom, seen whole in the view however large the zoom or small
+// the window, and every frame of the forms opens with its text selected.
 
 #include "PageViewTestSupport.h"
 #include "TestSupport.h"
@@ -58,6 +59,18 @@ struct TJointSetWindow {
     TFormulData* Pit37 = Window ? Window->CurrentData : nullptr;
     TFormulData* Pito = Pit37 ? attachmentOf(Pit37, "PITO") : nullptr;
 };
+
+// Where the frame lies outside the page view it is seen in; empty when it lies wholly inside.
+std::string outOfView(const TFormulScrollBox* View, const QWidget* Frame)
+{
+    const QRect shown = View->viewport()->rect();
+    const QRect at(Frame->mapTo(View->viewport(), QPoint(0, 0)), Frame->size());
+    if (shown.contains(at))
+        return {};
+    return QStringLiteral("the frame at %1,%2 %3x%4 out of the view's %5x%6")
+        .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(shown.width()).arg(shown.height())
+        .toStdString();
+}
 
 void shot(QWidget* W, const char* Name)
 {
@@ -277,12 +290,54 @@ TEST(FieldFramesWindow, FramesShowEveryTextWholeAtEveryZoom)
             EXPECT_TRUE(frame->isVisible()) << where;
             const QStringList cut = CutControls(frame);
             EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+            // however large the zoom, the frame is seen whole in the view, a smaller one drawn
+            EXPECT_EQ(outOfView(view, frame), "") << where;
             if (zoom == 100.0 || zoom == 400.0)
                 shot(frame, QStringLiteral("issue-48-frame-%1-%2.png").arg(QLatin1String(f.Field)).arg(int(zoom)).toLatin1().constData());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QApplication::processEvents();
             EXPECT_FALSE(frame) << where;
         }
+}
+
+// A frame open while the window gets smaller (the window given its size back) fits the view
+// again and is scrolled into it, its texts whole; the view made larger again, it comes back
+// to the page's scale.
+TEST(FieldFramesWindow, AFrameFitsTheViewAgainWhenTheWindowGetsSmaller)
+{
+    TJointSetWindow joint;
+    ASSERT_TRUE(joint.Window);
+    TFrame_FormulWindow* window = joint.Window;
+    QWidget* top = window->window();
+    top->resize(1200, 1000);
+    TFormulScrollBox* view = window->CurrentView;
+    view->SetScale(188);
+    QApplication::processEvents();
+    for (const char* field : {"38", "92"}) {
+        ClickField(view, joint.Pit37, field);
+        QApplication::processEvents();
+        TFormulEditManager* manager = window->CurrentEditManager;
+        ASSERT_TRUE(manager && manager->Editor()) << field;
+        QPointer<TFrame_FormulField> frame = qobject_cast<TFrame_FormulField*>(manager->Editor()->Control());
+        ASSERT_TRUE(frame) << field;
+        const QSize large = frame->size();
+        EXPECT_EQ(outOfView(view, frame), "") << field << " in the large window";
+        top->resize(730, 600);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame) << field;
+        EXPECT_EQ(outOfView(view, frame), "") << field << " once the window got smaller";
+        EXPECT_LT(frame->width(), large.width()) << field;
+        const QStringList cut = CutControls(frame);
+        EXPECT_TRUE(cut.isEmpty()) << field << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+        top->resize(1200, 1000);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame) << field;
+        EXPECT_EQ(frame->size(), large) << field << " back in the large window";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 }
 
 // Every sub-field frame of the forms takes the keyboard as an ordinary field does: opened by

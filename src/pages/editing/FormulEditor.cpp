@@ -255,8 +255,11 @@ void TFormulEditManager::SetFormulScrollBox(TFormulScrollBox* Box)
     QHash<const QWidget*, TFormulEditManager*>& views = managersByView();
     if (m_box && views.value(m_box) == this)
         views.remove(m_box);
+    if (m_box)
+        m_box->viewport()->removeEventFilter(this);
     m_box = Box;
     if (Box) {
+        Box->viewport()->installEventFilter(this);
         views.insert(Box, this);
         connect(Box, &QObject::destroyed, this, [this, Box] {
             if (managersByView().value(Box) == this)
@@ -516,8 +519,9 @@ void TFormulEditManager::ShowEditorInView()
     if (!m_box || !c || !panel || !field || !panel->ElementRectOf(field->Element(), r))
         return;
     const QSize view = m_box->viewport()->size();
+    const int margin = SubFieldViewMargin;
     if (m_box->widget() && m_box->widget()->isAncestorOf(c) &&
-        (c->width() + 20 > view.width() || c->height() + 20 > view.height())) {
+        (c->width() + 2 * margin > view.width() || c->height() + 2 * margin > view.height())) {
         // a frame larger than the view shows its top left corner, where its texts begin
         const QPoint at = c->mapTo(m_box->widget(), QPoint(0, 0));
         const int mx = std::max(0, std::min(c->width(), view.width()) / 2 - 10);
@@ -532,7 +536,24 @@ void TFormulEditManager::ShowEditorInView()
         const QPoint at = panel->mapTo(m_box->widget(), box.center());
         m_box->ensureVisible(at.x(), at.y(), box.width() / 2 + 10, box.height() / 2 + 10);
     }
-    m_box->ensureWidgetVisible(c, 10, 10);
+    m_box->ensureWidgetVisible(c, margin, margin);
+}
+
+bool TFormulEditManager::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Resize && m_box && Watched == m_box->viewport() && !m_refitPending && m_editor &&
+        m_editor->SubFieldEditor()) {
+        m_refitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refitPending = false;
+            if (!m_editor || !m_editor->SubFieldEditor())
+                return;
+            ScaleEditor();
+            UpdateEditorBounds();
+            ShowEditorInView();
+        });
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void TFormulEditManager::GoToField(const QString& Symbol, const QString& SubSymbol)

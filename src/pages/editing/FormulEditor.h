@@ -185,6 +185,9 @@ public:
 
 protected:
     bool event(QEvent* Event) override;
+    // The view's size changed (the window's, the error panel's under the page) with a frame
+    // open: once the pages are laid out, the frame fits the view again and is scrolled into it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     bool holdKey(QObject* Receiver, QEvent* Event);
@@ -202,6 +205,7 @@ private:
 
     TFormulData* m_data = nullptr;
     QPointer<TFormulScrollBox> m_box;
+    bool m_refitPending = false;
     // the field the editor was opened on last: Tab on the page goes on from there
     QString m_lastSymbol, m_lastSubSymbol;
     bool m_readOnly = false;

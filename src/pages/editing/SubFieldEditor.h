@@ -1,5 +1,8 @@
 #pragma once
 
+// The margin the page view keeps around a frame it scrolls into view.
+inline constexpr int SubFieldViewMargin = 10;
+
 // What the field editor asks of a sub-field editor frame that the manager's owner puts in
 // place of the plain memo (OnBeforeOpenEditor). The frames live on a higher floor; the editor
 // knows them only through this interface, so a call it makes is one the compiler checks. A
@@ -19,7 +22,9 @@ public:
     // when help was shown.
     virtual bool ExecHelp() = 0;
     // Zooms the frame with its page, in percent; one factor for both directions, as the
-    // page view zooms.
+    // page view zooms. A frame larger than the view its page is scrolled in (less
+    // SubFieldViewMargin each side) takes a smaller scale, so that the view shows it whole;
+    // asked again at the same scale after the view's size changed, it fits itself again.
     virtual void SetScale(double Percent) = 0;
     // Makes the edit being typed in read-only or writable again.
     virtual void SetReadOnly(bool Value) = 0;

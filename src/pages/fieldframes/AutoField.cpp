@@ -359,15 +359,17 @@ void TFrame_AutoField::fit()
     for (int i = 0; i < m_addList.Count(); ++i)
         take(m_addList.At(i).Control);
     take(b_Next);
-    if (QWidget* p = parentWidget()) {
-        const int cw = p->width(), ch = p->height();
-        if (w > cw - 40) {
-            w = std::max(cw - 40, 150);
+    if (const QSize room = Room(); room.isValid()) {
+        // what does not fit the room scrolls inside the frame, with room for the scroll bar
+        const int cw = std::max(room.width() - 2 * BorderWidth, 150);
+        if (w > cw) {
+            w = cw;
             h += 30;
         }
-        if (h > ch - 40) {
-            h = std::max(ch - 40, 150);
-            w += 30;
+        const int ch = std::max(room.height() - captionHeight(w) - 2 * BorderWidth - 10, 150);
+        if (h > ch) {
+            h = ch;
+            w = std::min(w + 30, cw);
         }
     }
     const int captionHeight = this->captionHeight(w);
@@ -490,6 +492,9 @@ void TFrame_AutoField::SubToolbarClick(TFrame_FieldToolbar* Toolbar, int Button)
 
 void TFrame_AutoField::UpdateFieldToolbar()
 {
+    // (a frame resized while its layout is fitted keeps the places the layout gives)
+    if (m_inResize)
+        return;
     build();
     // a rebuilt layout is arranged again (its labels fold, "Dalej >" goes under them) where
     // the frame stands: a drag calls here too

@@ -14,6 +14,7 @@
 #include "sets/HandleException.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -775,18 +776,40 @@ void TFrame_FormulField::moveEvent(QMoveEvent* Event)
     m_clamping = false;
 }
 
+QSize TFrame_FormulField::Room() const
+{
+    const QWidget* page = parentWidget();
+    if (!page)
+        return QSize();
+    QSize room = page->size();
+    for (const QWidget* w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto* view = qobject_cast<const QAbstractScrollArea*>(w)) {
+            // (a view not laid out yet, or folded to nothing, shows no room to go by)
+            const QSize shown = view->viewport()->size() - QSize(2 * SubFieldViewMargin, 2 * SubFieldViewMargin);
+            if (shown.width() > 0 && shown.height() > 0)
+                room = room.boundedTo(shown);
+            break;
+        }
+    return room;
+}
+
 void TFrame_FormulField::SetScale(double Value)
 {
-    if (Value == m_scale)
+    // asked again at the scale it has, it fits itself again when its room changed (the
+    // window's size, the error panel opened under the page)
+    const QSize room = Room();
+    if (Value == m_askedScale && room == m_room)
         return;
+    m_askedScale = Value;
+    m_room = room;
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     ApplyScale(Value);
-    if (QWidget* p = parentWidget()) {
-        if (p->width() < width())
-            ApplyScale(p->width() * m_scale / width());
-        if (p->height() < height())
-            ApplyScale(p->height() * m_scale / height());
+    if (room.isValid()) {
+        // a frame larger than its room is drawn at a smaller scale; its texts, in fonts of
+        // whole (even) pixels, shrink not quite with it: each step takes a few percent at least
+        for (int step = 0; step < 8 && (width() > room.width() || height() > room.height()); ++step)
+            ApplyScale(m_scale * std::min({double(room.width()) / width(), double(room.height()) / height(), 0.97}));
         setUpdatesEnabled(updates);
         UpdatePosition();
     } else {
@@ -795,6 +818,18 @@ void TFrame_FormulField::SetScale(double Value)
 }
 
 void TFrame_FormulField::ApplyScale(double Value)
+{
+    // the frame and its controls take their new sizes one by one: a frame on the screen
+    // lays itself out once they all have them, not at each (a hidden one hears of its new
+    // size only when shown: the size it takes with its controls laid out is measured next)
+    {
+        const auto scaling = RaiseFlag(m_scaling);
+        scaleControls(Value);
+    }
+    FrameResize();
+}
+
+void TFrame_FormulField::scaleControls(double Value)
 {
     m_scale = Value;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -953,7 +988,8 @@ void TFrame_FormulField::FrameResize()
 void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 {
     QFrame::resizeEvent(Event);
-    FrameResize();
+    if (!m_scaling)
+        FrameResize();
 }
 
 void TFrame_FormulField::paintEvent(QPaintEvent* Event)

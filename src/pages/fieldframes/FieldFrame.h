@@ -102,6 +102,10 @@ public:
     void PostFieldFrame(int Code);
     // Moves the frame, kept inside its parent.
     void SetBounds(int Left, int Top, int Width, int Height);
+    // The size the frame may take: its page, and of that no more than the view the page is
+    // scrolled in shows at once, less a margin each side, so that the frame is seen whole and
+    // every control of it can be reached. Invalid without a page.
+    QSize Room() const;
 
     // Focuses the control of the sub-field the editor was opened on (the first control in
     // the tab chain in the base).
@@ -160,6 +164,7 @@ private:
     void postWalkKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers);
     void editKey(QWidget* Control, QKeyEvent* Key, bool& Drop);
     void growToFit(QWidget* Control, int& GrowW, int& GrowH);
+    void scaleControls(double Value);
     void genericWalk(QWidget* Parent, const QString& Panel, const std::function<void(QWidget*, TFormulField*)>& Visit);
 
     QPointer<TFormulEditManager> m_manager;
@@ -173,7 +178,9 @@ private:
     QRect m_fieldRect;
     TFormulField* m_field = nullptr;
     bool m_inClick = false;
-    double m_scale = 0;
+    double m_scale = 0;         // the scale the controls are drawn at (the asked one, or less)
+    double m_askedScale = 0;    // the page's scale the frame was asked to follow
+    QSize m_room;               // the room it was fitted into
     double m_designFactor = 1;  // design pixels to pixels at the present scale
     QPointer<TFrame_FieldToolbar> m_toolbar;
     QPoint m_dragOrigin;
@@ -186,6 +193,7 @@ private:
     QColor m_savedColor;
     QMetaObject::Connection m_focusConnection;
     bool m_clamping = false;
+    bool m_scaling = false;
 };
 
 // Makes a frame of class T and runs its Create; a frame whose Create raises is freed (its
