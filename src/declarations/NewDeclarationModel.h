@@ -35,6 +35,7 @@ enum TSposobRozliczenia {
 struct TSituationFlags {
     bool Separacja = false, Osobno = false, Samotna = false, Zmarly = false, Razem = false, Podatnik = false;
     int Code() const;
+    bool operator==(const TSituationFlags&) const = default;
 };
 
 // The identity lines ("1_" or "2_", a key, "=", the value) the accounting-office data frame

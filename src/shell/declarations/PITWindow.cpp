@@ -145,27 +145,6 @@ QStringList listShape(const TDocumentList& List)
     return shape;
 }
 
-// The same of the open set, its documents' aliases as the list of the set names them.
-QStringList setShape(const std::vector<TFormulData*>& Documents, const TDocumentList& Named)
-{
-    QStringList shape;
-    for (size_t i = 0; i < Documents.size(); ++i) {
-        QStringList mains;
-        for (int m = 0; m < Documents[i]->MainDataCount(); ++m)
-            mains << Documents[i]->GetMainData(m)->GetAlias();
-        mains.sort();
-        shape << Named.GetAlias(int(i)) + QLatin1Char('>') + mains.join(QLatin1Char(','));
-    }
-    shape.sort();
-    return shape;
-}
-
-bool sameSituation(const TSituationFlags& A, const TSituationFlags& B)
-{
-    return A.Podatnik == B.Podatnik && A.Razem == B.Razem && A.Zmarly == B.Zmarly && A.Samotna == B.Samotna
-           && A.Osobno == B.Osobno && A.Separacja == B.Separacja;
-}
-
 // The entry of a document of the set: the first with its alias and the same symbol.
 int entryOf(TDocumentList* List, TFormulData* Data, bool MainDocument)
 {
@@ -806,7 +785,10 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
         return;
     TDocumentList list;
     QStringList extra;
-    for (TFormulData* data : documentsOf(frame)) {
+    // the set as the wizard gets it, and as it stands: its attachments with their returns
+    TDocumentList current;
+    const std::vector<TFormulData*> docs = documentsOf(frame);
+    for (TFormulData* data : docs) {
         QString alias = data->GetAlias();
         const bool rental = data->GetFieldValue(QStringLiteral("1006")).toString() == QLatin1String("N");
         if (rental && alias == QLatin1String("P28_16A"))
@@ -814,10 +796,15 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
         else if (rental && alias == QLatin1String("P28_16A_M"))
             alias = QStringLiteral("P28N_16A_M");
         list.Add(alias, data->FormSymbol);
+        TIntegers mains;
+        for (int m = 0; m < data->MainDataCount(); ++m)
+            if (const auto it = std::find(docs.begin(), docs.end(), data->GetMainData(m)); it != docs.end())
+                mains << int(it - docs.begin());
+        current.Add(alias, data->FormSymbol, mains);
     }
     int situation = 0;
     try {
-        situation = setSituation(documentsOf(frame));
+        situation = setSituation(docs);
     } catch (const std::exception&) {
         // a set whose situation cannot be read opens the wizard with none chosen
     }
@@ -828,12 +815,11 @@ void TForm_PITWindow::FormulWindowmenu_AddClick()
     flags.Samotna = situation == 2;
     flags.Osobno = situation == 4;
     flags.Separacja = situation == 5;
-    const QStringList shapeBefore = setShape(documentsOf(frame), list);
     const TSituationFlags flagsBefore = flags;
     if (!ShowNewDeclarationWizard(this, this, &list, &extra, flags, true))
         return;
     // accepted as it was: the set stays as it is, unchanged and without a step to undo
-    if (extra.isEmpty() && sameSituation(flags, flagsBefore) && listShape(list) == shapeBefore)
+    if (extra.isEmpty() && flags == flagsBefore && listShape(list) == listShape(current))
         return;
     const QString caption = Item(QStringLiteral("menu_Add"))->text();
     frame->AddUndo(caption, 1);
