@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,15 @@ std::string outOfView(const TFormulScrollBox* View, const QWidget* Frame)
     return QStringLiteral("the frame at %1,%2 %3x%4 out of the view's %5x%6")
         .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).arg(shown.width()).arg(shown.height())
         .toStdString();
+}
+
+// outOfView once the view's deferred work is done (the frame fitted again after a resize, then
+// scrolled into the view): waited for as the event loop brings it, up to ten seconds.
+std::string outOfViewSettled(const TFormulScrollBox* View, const QPointer<TFrame_FormulField>& Frame,
+                             const std::function<bool()>& Also = [] { return true; })
+{
+    (void)QTest::qWaitFor([&] { return !Frame || (outOfView(View, Frame).empty() && Also()); }, 10000);
+    return Frame ? outOfView(View, Frame) : "the frame closed";
 }
 
 void shot(QWidget* W, const char* Name)
@@ -291,7 +302,7 @@ TEST(FieldFramesWindow, FramesShowEveryTextWholeAtEveryZoom)
             const QStringList cut = CutControls(frame);
             EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
             // however large the zoom, the frame is seen whole in the view, a smaller one drawn
-            EXPECT_EQ(outOfView(view, frame), "") << where;
+            EXPECT_EQ(outOfViewSettled(view, frame), "") << where;
             if (zoom == 100.0 || zoom == 400.0)
                 shot(frame, QStringLiteral("issue-48-frame-%1-%2.png").arg(QLatin1String(f.Field)).arg(int(zoom)).toLatin1().constData());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -321,18 +332,20 @@ TEST(FieldFramesWindow, AFrameFitsTheViewAgainWhenTheWindowGetsSmaller)
         QPointer<TFrame_FormulField> frame = qobject_cast<TFrame_FormulField*>(manager->Editor()->Control());
         ASSERT_TRUE(frame) << field;
         const QSize large = frame->size();
-        EXPECT_EQ(outOfView(view, frame), "") << field << " in the large window";
+        EXPECT_EQ(outOfViewSettled(view, frame), "") << field << " in the large window";
         top->resize(730, 600);
         QApplication::processEvents();
         QApplication::processEvents();
         ASSERT_TRUE(frame) << field;
-        EXPECT_EQ(outOfView(view, frame), "") << field << " once the window got smaller";
+        EXPECT_EQ(outOfViewSettled(view, frame, [&] { return frame->width() < large.width(); }), "")
+            << field << " once the window got smaller";
         EXPECT_LT(frame->width(), large.width()) << field;
         const QStringList cut = CutControls(frame);
         EXPECT_TRUE(cut.isEmpty()) << field << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
         top->resize(1200, 1000);
         QApplication::processEvents();
         QApplication::processEvents();
+        (void)QTest::qWaitFor([&] { return !frame || frame->size() == large; }, 10000);
         ASSERT_TRUE(frame) << field;
         EXPECT_EQ(frame->size(), large) << field << " back in the large window";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
